@@ -122,8 +122,70 @@ void Transpose64(uint64_t a[64])
 }
 
 struct RuleLimits {
-    int shortest, thickest, thickestDotted, beside;
+    int shortest, thickest, thickestDotted, beside, gap;
 };
+
+// A solid rule is clear of broken ink just beside it: print or a parallel
+// rule (a double border) may stand close, but not broken ink all along it.
+bool ClearBeside(const InkMask& mask, bool level, int before, int after, int from, int to)
+{
+    int length = to - from;
+    int inkBefore = level ? MaskCount(mask, before, from, to) : ColumnCount(mask, before, from, to);
+    int inkAfter = level ? MaskCount(mask, after, from, to) : ColumnCount(mask, after, from, to);
+    auto broken = [&](int ink) { return ink * 10 > length * 4 && ink * 100 < length * 85; };
+    return !broken(inkBefore) && !broken(inkAfter);
+}
+
+// Rules a solid panel joins into one part (rows of a table that end at a
+// black arrow or bar standing across them): the bands of lines that run
+// along most of the part, each cut where it stops, and kept where solid.
+// False if the part is not such rules.
+bool SplitJoinedRules(const Part& p, const RuleLimits& limits, bool level, const InkMask& mask, int least,
+                      std::vector<Rule>& out)
+{
+    auto along = [&](int at) { return level ? MaskCount(mask, at, p.from, p.to) : ColumnCount(mask, at, p.from, p.to); };
+    std::vector<std::pair<int, int>> bands;
+    for (int at = p.first; at <= p.last; at++) {
+        if (along(at) < least)
+            continue;
+        if (!bands.empty() && bands.back().second == at - 1)
+            bands.back().second = at;
+        else
+            bands.push_back({ at, at });
+    }
+    if (bands.size() < 2)
+        return false;
+    size_t kept = out.size();
+    for (const auto& band : bands) {
+        int depth = band.second - band.first + 1;
+        if (depth > limits.thickest)
+            continue;
+        auto across = [&](int x) {
+            return level ? ColumnCount(mask, x, band.first, band.second + 1) : MaskCount(mask, x, band.first, band.second + 1);
+        };
+        int runFrom = -1, runTo = -1, inked = 0;
+        auto keep = [&]() {
+            int length = runTo - runFrom;
+            if (runFrom < 0 || length < limits.shortest || inked * 100 < length * 85 ||
+                !ClearBeside(mask, level, band.first - limits.beside, band.second + limits.beside, runFrom, runTo))
+                return;
+            out.push_back({ runFrom, runTo, band.first, band.second + 1, (float)inked / length, 0.0f });
+        };
+        for (int x = p.from; x < p.to; x++) {
+            if (across(x) == 0)
+                continue;
+            if (runFrom >= 0 && x - runTo <= limits.gap) {
+                runTo = x + 1;
+            } else {
+                keep();
+                runFrom = x, runTo = x + 1, inked = 0;
+            }
+            inked++;
+        }
+        keep();
+    }
+    return out.size() > kept;
+}
 
 // Keeps the parts that are rules: long, thin, and clear on both sides.
 void KeepRules(Sweep& sweep, const RuleLimits& limits, bool level, const InkMask& mask, std::vector<Rule>& out)
@@ -141,6 +203,8 @@ void KeepRules(Sweep& sweep, const RuleLimits& limits, bool level, const InkMask
         // or the top of a box touching it joins the part but is no rule, and
         // is left out of its thickness and fill.
         int first = p.first, last = p.last, least = (int)(length * fill / 2);
+        if (SplitJoinedRules(p, limits, level, mask, least, out))
+            continue;
         auto along = [&](int at) { return level ? MaskCount(mask, at, p.from, p.to) : ColumnCount(mask, at, p.from, p.to); };
         while (first < last && along(first) < least)
             first++;
@@ -170,15 +234,13 @@ void KeepRules(Sweep& sweep, const RuleLimits& limits, bool level, const InkMask
         if ((thickness > limits.thickestDotted || depth > limits.thickestDotted) && fill < 0.9)
             continue;
         int before = first - limits.beside, after = last + limits.beside;
-        int inkBefore = level ? MaskCount(mask, before, p.from, p.to) : ColumnCount(mask, before, p.from, p.to);
-        int inkAfter = level ? MaskCount(mask, after, p.from, p.to) : ColumnCount(mask, after, p.from, p.to);
-        // A solid rule may have print or a parallel rule (a double border)
-        // close beside it, but not broken ink all along it. A dotted one,
-        // which the tops or feet of a line of text also look like, has clear
-        // lines on both sides.
-        auto broken = [&](int ink) { return ink * 10 > length * 4 && ink * 100 < length * 85; };
-        auto clear = [&](int ink) { return ink * 100 <= length * 12; };
-        if (fill >= 0.85 ? broken(inkBefore) || broken(inkAfter) : !clear(inkBefore) || !clear(inkAfter))
+        // A dotted rule, which the tops or feet of a line of text also look
+        // like, has clear lines on both sides.
+        auto clear = [&](int at) {
+            int ink = level ? MaskCount(mask, at, p.from, p.to) : ColumnCount(mask, at, p.from, p.to);
+            return ink * 100 <= length * 12;
+        };
+        if (fill >= 0.85 ? !ClearBeside(mask, level, before, after, p.from, p.to) : !clear(before) || !clear(after))
             continue;
         out.push_back({ p.from, p.to, first, last + 1, (float)fill, 0.0f });
     }
@@ -188,10 +250,11 @@ void KeepRules(Sweep& sweep, const RuleLimits& limits, bool level, const InkMask
 
 void FindRules(const InkMask& mask, const PageScale& scale, std::vector<Rule>& level, std::vector<Rule>& upright)
 {
-    RuleLimits limits = { scale.Points(8), scale.Points(6) + 1, scale.Points(2.2) + 1, std::max(2, scale.Points(0.8)) };
+    RuleLimits limits = { scale.Points(8), scale.Points(6) + 1, scale.Points(2.2) + 1, std::max(2, scale.Points(0.8)),
+                          scale.Points(2.5) };
 
     Sweep rows;
-    rows.gap = scale.Points(2.5);
+    rows.gap = limits.gap;
     rows.shortest = limits.shortest;
     rows.touch = 1;
     for (int y = 0; y < mask.height; y++)
@@ -222,6 +285,7 @@ void FindRules(const InkMask& mask, const PageScale& scale, std::vector<Rule>& l
     }
     // Upright rules are longer than the stems of all but display type.
     limits.shortest = scale.Points(12);
+    limits.gap = columns.gap;
     upright.clear();
     KeepRules(columns, limits, false, mask, upright);
 }

@@ -674,6 +674,21 @@ static Sketch GuidedDateForm()
     return s;
 }
 
+// Two rows of a table ending at a black panel that stands across them (an
+// arrow printed beside the rows), a label at the top of each row's cell.
+static Sketch PanelRowsForm()
+{
+    Sketch s = Page();
+    for (int r = 0; r <= 2; r++)
+        Rule(s, 20, 280, 60 + r * 25);
+    Upright(s, 20, 60, 110.75);
+    Upright(s, 150, 60, 110.75);
+    Ink(s, 230, 60, 250, 110.75);
+    Words(s, 24, 67, 90, 6);
+    Words(s, 24, 92, 90, 6);
+    return s;
+}
+
 TEST(FieldFinder, MissesAndFalseFindsOfFormsNeverSeen)
 {
     const Scan scanned = { 150, 0.4, true, 8 };
@@ -805,6 +820,25 @@ TEST(FieldFinder, ALineUnderTwoLinesAFewPointsApartIsOneCandidate)
     }
     EXPECT_EQ(pieces, 1);
     EXPECT_EQ(whole, 1);
+}
+
+// Rules that a black panel joins are each a rule still: the rows' cells
+// under their labels pass the finder's own tests.
+TEST(FieldFinder, RowsJoinedByABlackPanelAreCells)
+{
+    Picture p = Render(PanelRowsForm(), {});
+    std::vector<FieldCandidate> weighed;
+    FindFormFieldsWith(p.image, NULL, &weighed);
+    for (int row = 0; row < 2; row++) {
+        int passed = 0;
+        for (const FieldCandidate& c : weighed) {
+            double mx, my;
+            MiddleInPoints(c.field, 150, mx, my);
+            passed += c.field.kind == FieldBox && c.features[28] == 1.0f && mx > 20 && mx < 150 &&
+                      my > 68 + row * 25 && my < 85 + row * 25;
+        }
+        EXPECT_EQ(passed, 1) << "row " << row;
+    }
 }
 
 // A hatched cell is no place to write: it is not even put to the scorer,
