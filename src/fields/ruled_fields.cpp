@@ -435,33 +435,10 @@ void FindRuledFields(const InkMask& mask, const PageScale& scale, const std::vec
                 AddField(doubtful, FieldUnderline, x0 + s.margin, std::max(limit, bottom.at0 - s.lineHeight),
                          x1 - s.margin, bottom.at0 - s.margin, 1);
         };
-        auto underline = [&](int x0, int x1, int limit, int topRule) {
-            if (TopOfBoxes(mask, upright, bottom, x0, x1, s.sideReach)) {
-                doubt(x0, x1, limit);
-                return;
-            }
-            // Ticks on an open rule: a comb with no top.
-            int reach = std::max(limit, bottom.at0 - s.underlineHeight);
-            std::vector<Comb> combs = FindCombs(mask, scale, { x0, x1, reach, bottom.at0, false, false, -1, order[ob] });
-            for (const Comb& comb : combs)
-                AddComb(out, scale, comb, std::max(reach, bottom.at0 - comb.tallest - s.margin), bottom.at0 - s.margin);
-            if (!combs.empty())
-                return;
-            if (divider || (acrossPage(bottom) && !labelled && (topRule < 0 || !acrossPage(level[topRule])))) {
-                doubt(x0, x1, limit);
-                return;
-            }
-            int ceiling = std::max(limit, bottom.at0 - s.underlineHeight);
-            int free = FreeRowsAbove(mask, x0 + s.margin, x1 - s.margin, bottom.at0 - s.margin, ceiling);
-            // (A stretch of a solid rule too short to write on may join the
-            // next: the rule ran on under a rule above that ended.)
-            if (free >= s.leastLine) {
-                if (x1 - x0 >= s.shortestLine || bottom.fill >= 0.85f)
-                    lines.push_back({ x0, x1, bottom.at0 - s.margin - free, bottom.at0, false, false, -1, order[ob] });
-                return;
-            }
-            // A label standing on the rule ("Name ____", its feet on the
-            // rule): the stretches of columns clear of print just above it.
+        // A label standing on the rule ("Name ____", its feet on the rule):
+        // the stretches of columns clear of print just above it, free up to
+        // `ceiling`.
+        auto standingGaps = [&](int x0, int x1, int ceiling, std::vector<Cell>& into) {
             int y0 = bottom.at0 - s.margin - s.leastLine, y1 = bottom.at0 - s.margin;
             int runFrom = x0;
             for (int x = x0; x <= x1; x++) {
@@ -478,10 +455,46 @@ void FindRuledFields(const InkMask& mask, const PageScale& scale, const std::vec
                     int a = runFrom + s.margin, b = x - s.margin;
                     int f = FreeRowsAbove(mask, a, b, bottom.at0 - s.margin, ceiling);
                     if (f >= s.leastLine)
-                        lines.push_back({ a, b, bottom.at0 - s.margin - f, bottom.at0, false, false, -1, order[ob] });
+                        into.push_back({ a, b, bottom.at0 - s.margin - f, bottom.at0, false, false, -1, order[ob] });
                 }
                 runFrom = x + 1;
             }
+        };
+        auto underline = [&](int x0, int x1, int limit, int topRule) {
+            int ceiling = std::max(limit, bottom.at0 - s.underlineHeight);
+            if (TopOfBoxes(mask, upright, bottom, x0, x1, s.sideReach)) {
+                // A row closed above as well is a row of the form, not the
+                // gap over a table: the blanks after its labels may be
+                // written in ("tax year beginning ____, ending ____").
+                std::vector<Cell> gaps;
+                if (topRule >= 0)
+                    standingGaps(x0, x1, ceiling, gaps);
+                for (const Cell& g : gaps)
+                    AddField(doubtful, FieldUnderline, g.x0, std::max(g.top, g.bottom - s.lineHeight), g.x1, g.bottom, 1);
+                if (gaps.empty())
+                    doubt(x0, x1, limit);
+                return;
+            }
+            // Ticks on an open rule: a comb with no top.
+            int reach = std::max(limit, bottom.at0 - s.underlineHeight);
+            std::vector<Comb> combs = FindCombs(mask, scale, { x0, x1, reach, bottom.at0, false, false, -1, order[ob] });
+            for (const Comb& comb : combs)
+                AddComb(out, scale, comb, std::max(reach, bottom.at0 - comb.tallest - s.margin), bottom.at0 - s.margin);
+            if (!combs.empty())
+                return;
+            if (divider || (acrossPage(bottom) && !labelled && (topRule < 0 || !acrossPage(level[topRule])))) {
+                doubt(x0, x1, limit);
+                return;
+            }
+            int free = FreeRowsAbove(mask, x0 + s.margin, x1 - s.margin, bottom.at0 - s.margin, ceiling);
+            // (A stretch of a solid rule too short to write on may join the
+            // next: the rule ran on under a rule above that ended.)
+            if (free >= s.leastLine) {
+                if (x1 - x0 >= s.shortestLine || bottom.fill >= 0.85f)
+                    lines.push_back({ x0, x1, bottom.at0 - s.margin - free, bottom.at0, false, false, -1, order[ob] });
+                return;
+            }
+            standingGaps(x0, x1, ceiling, lines);
         };
         for (const Stretch& st : stretches) {
             int bandBottom = bottom.at0;

@@ -689,6 +689,22 @@ static Sketch PanelRowsForm()
     return s;
 }
 
+// A row of the form ruled above and below, a row of boxes hanging under
+// it: "beginning ____ , ending ____", the labels standing on the rule and
+// the blanks after them unmarked.
+static Sketch RowOverBoxesForm()
+{
+    Sketch s = Page();
+    Rule(s, 20, 280, 60);
+    Rule(s, 20, 280, 80);
+    Rule(s, 20, 280, 105);
+    for (double x : { 20.0, 150.0, 279.25 })
+        Upright(s, x, 80, 105.75);
+    Words(s, 24, 80, 70);
+    Words(s, 150, 80, 185);
+    return s;
+}
+
 TEST(FieldFinder, MissesAndFalseFindsOfFormsNeverSeen)
 {
     const Scan scanned = { 150, 0.4, true, 8 };
@@ -739,6 +755,21 @@ static void MiddleInPoints(const FormField& f, int dpi, double& x, double& y)
     y = (f.area.top + f.area.bottom) / 2.0 * 72.0 / dpi;
 }
 
+// The candidates of `kind` (of that many cells, if given) that passed the
+// finder's own tests with their middle in the area, in points, ends included.
+static int PassedIn(const std::vector<FieldCandidate>& weighed, FieldKind kind, double x0, double y0, double x1,
+                    double y1, int cells = 0)
+{
+    int passed = 0;
+    for (const FieldCandidate& c : weighed) {
+        double mx, my;
+        MiddleInPoints(c.field, 150, mx, my);
+        passed += c.field.kind == kind && (cells == 0 || c.field.cells == cells) && c.features[28] == 1.0f &&
+                  mx >= x0 && mx <= x1 && my >= y0 && my <= y1;
+    }
+    return passed;
+}
+
 // A check box whose shadow, blurred by a scan, leaves less than half of it
 // clear passes the finder's own tests: the scorer then weighs it with the
 // boxes it has learned from, which is the corpus's business, not this one's.
@@ -748,14 +779,7 @@ TEST(FieldFinder, ACheckBoxWithADeepShadowPassesTheFindersTests)
     std::vector<FieldCandidate> weighed;
     FindFormFieldsWith(p.image, NULL, &weighed);
     for (int box = 0; box < 3; box++) {
-        int passed = 0;
-        for (const FieldCandidate& c : weighed) {
-            double mx, my;
-            MiddleInPoints(c.field, 150, mx, my);
-            passed += c.field.kind == FieldCheck && c.features[28] == 1.0f && mx >= 48 && mx <= 58 &&
-                      my >= 86 + box * 11.5 && my <= 96 + box * 11.5;
-        }
-        EXPECT_EQ(passed, 1) << "box " << box;
+        EXPECT_EQ(PassedIn(weighed, FieldCheck, 48, 86 + box * 11.5, 58, 96 + box * 11.5), 1) << "box " << box;
     }
 }
 
@@ -770,14 +794,8 @@ TEST(FieldFinder, CheckBoxesOnATablesRulesPassTheFindersTests)
         const double px = 72.0 / 150;
         for (int box = 0; box < 3; box++) {
             double top = (180 + 25 * box + 5) * px, left = 210 * px;
-            int passed = 0;
-            for (const FieldCandidate& c : weighed) {
-                double mx, my;
-                MiddleInPoints(c.field, 150, mx, my);
-                passed += c.field.kind == FieldCheck && c.features[28] == 1.0f && mx >= left &&
-                          mx <= left + 22 * px && my >= top && my <= top + 20 * px;
-            }
-            EXPECT_EQ(passed, 1) << "box " << box << ", bottom side " << bottom << " pixels";
+            EXPECT_EQ(PassedIn(weighed, FieldCheck, left, top, left + 22 * px, top + 20 * px), 1)
+                << "box " << box << ", bottom side " << bottom << " pixels";
         }
     }
 }
@@ -791,14 +809,7 @@ TEST(FieldFinder, ADateInGuidedCellsPassesTheFindersTestsAsCombs)
     FindFormFieldsWith(p.image, NULL, &weighed);
     struct Group { double x0, x1; int cells; };
     for (const Group& g : { Group{ 66, 78, 2 }, Group{ 96, 108, 2 }, Group{ 138, 150, 4 } }) {
-        int passed = 0;
-        for (const FieldCandidate& c : weighed) {
-            double mx, my;
-            MiddleInPoints(c.field, 150, mx, my);
-            passed += c.field.kind == FieldComb && c.field.cells == g.cells && c.features[28] == 1.0f && mx >= g.x0 &&
-                      mx <= g.x1 && my >= 62 && my <= 71;
-        }
-        EXPECT_EQ(passed, 1) << "the group at " << g.x0 << " pt";
+        EXPECT_EQ(PassedIn(weighed, FieldComb, g.x0, 62, g.x1, 71, g.cells), 1) << "the group at " << g.x0 << " pt";
     }
 }
 
@@ -829,15 +840,28 @@ TEST(FieldFinder, RowsJoinedByABlackPanelAreCells)
     Picture p = Render(PanelRowsForm(), {});
     std::vector<FieldCandidate> weighed;
     FindFormFieldsWith(p.image, NULL, &weighed);
-    for (int row = 0; row < 2; row++) {
-        int passed = 0;
+    for (int row = 0; row < 2; row++)
+        EXPECT_EQ(PassedIn(weighed, FieldBox, 21, 68 + row * 25, 149, 85 + row * 25), 1) << "row " << row;
+}
+
+// A row of the form closed above and below, over a row of boxes: the
+// blanks after its labels, which stand on the rule under them, are put to
+// the scorer one by one, each up to the next print on the line.
+TEST(FieldFinder, BlanksInARowOverBoxesAreCandidates)
+{
+    Picture p = Render(RowOverBoxesForm(), {});
+    std::vector<FieldCandidate> weighed;
+    FindFormFieldsWith(p.image, NULL, &weighed);
+    struct Blank { double x0, x1; };
+    for (const Blank& b : { Blank{ 75, 145 }, Blank{ 190, 278 } }) {
+        int found = 0;
         for (const FieldCandidate& c : weighed) {
             double mx, my;
             MiddleInPoints(c.field, 150, mx, my);
-            passed += c.field.kind == FieldBox && c.features[28] == 1.0f && mx > 20 && mx < 150 &&
-                      my > 68 + row * 25 && my < 85 + row * 25;
+            found += mx > b.x0 && mx < b.x1 && my > 68 && my < 80 && c.field.area.left * 72.0 / 150 > b.x0 - 8 &&
+                     c.field.area.right * 72.0 / 150 < b.x1 + 8;
         }
-        EXPECT_EQ(passed, 1) << "row " << row;
+        EXPECT_EQ(found, 1) << "the blank from " << b.x0 << " pt";
     }
 }
 
