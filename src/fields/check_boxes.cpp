@@ -312,11 +312,19 @@ void FindCheckBoxes(const InkMask& mask, const PageScale& scale, std::vector<For
             int t = std::max(1, std::min(stroke, height / 4));
             Shape s = { left, y, right, bottom, t, t, t };
             FormField box = { FieldCheck, { left + t, y + t, right - s.strokeRight, bottom - s.strokeBottom }, 1 };
-            // Nothing printed right against its left side, as there is in a word.
+            // Nothing printed right against its left side, as there is in a word,
+            // unless the box is clear well into its sides, as a letter's hole
+            // is not: a scan blurs a label's last letter into the box after it.
             // A shape with four straight sides that fails a later test is
             // left to the scorer; the holes of hatching have none.
             bool sides = Square(mask, s);
-            if (!LightEvenLine(mask, s) || !ClearBefore(mask, s, std::max(2, scale.Points(1.2)))) {
+            bool clear = ClearBefore(mask, s, std::max(2, scale.Points(1.2)));
+            if (!clear && sides) {
+                int middle, down;
+                Hole(mask, s, middle, down);
+                clear = middle * 5 >= width * 3 && down * 5 >= height * 3 && SquareInside(mask, s);
+            }
+            if (!LightEvenLine(mask, s) || !clear) {
                 if (sides)
                     doubtful.push_back(box);
                 continue;

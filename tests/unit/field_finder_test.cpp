@@ -674,6 +674,16 @@ static Sketch GuidedDateForm()
     return s;
 }
 
+// A label's last letter printed right against what follows it: a box
+// drawn with a fine stroke ("43I[ ]"), or a bold letter with a square hole.
+static Sketch LetterAgainstBoxForm(double stroke)
+{
+    Sketch s = Page();
+    Ink(s, 40, 60, 42, 73);   // the letter's stem
+    Frame(s, 42.7, 61, 54.7, 73, stroke);
+    return s;
+}
+
 // Two rows of a table ending at a black panel that stands across them (an
 // arrow printed beside the rows), a label at the top of each row's cell.
 static Sketch PanelRowsForm()
@@ -797,6 +807,20 @@ TEST(FieldFinder, CheckBoxesOnATablesRulesPassTheFindersTests)
             EXPECT_EQ(PassedIn(weighed, FieldCheck, left, top, left + 22 * px, top + 20 * px), 1)
                 << "box " << box << ", bottom side " << bottom << " pixels";
         }
+    }
+}
+
+// A box with a letter printed right against its left side passes the
+// finder's own tests when it is clear well into its sides; a bold letter's
+// square hole after another letter does not.
+TEST(FieldFinder, ABoxRightAfterALetterPassesTheFindersTests)
+{
+    struct Shape { const char* name; double stroke; int passed; };
+    for (const Shape& c : { Shape{ "a box", 0.75, 1 }, Shape{ "a bold letter", 3.5, 0 } }) {
+        Picture p = Render(LetterAgainstBoxForm(c.stroke), {});
+        std::vector<FieldCandidate> weighed;
+        FindFormFieldsWith(p.image, NULL, &weighed);
+        EXPECT_EQ(PassedIn(weighed, FieldCheck, 44, 62, 54, 72), c.passed) << c.name;
     }
 }
 
