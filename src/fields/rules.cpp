@@ -136,6 +136,39 @@ bool ClearBeside(const InkMask& mask, bool level, int before, int after, int fro
     return !broken(inkBefore) && !broken(inkAfter);
 }
 
+// The stretches of the part's lines first..last that run solid (nine tenths
+// inked, across gaps of `gap`) and clear beside them, as rules. Returns how
+// many it kept.
+int KeepSolidRuns(const Part& p, int first, int last, const RuleLimits& limits, bool level, const InkMask& mask,
+                  std::vector<Rule>& out)
+{
+    auto across = [&](int x) {
+        return level ? ColumnCount(mask, x, first, last + 1) : MaskCount(mask, x, first, last + 1);
+    };
+    size_t kept = out.size();
+    int runFrom = -1, runTo = -1, inked = 0;
+    auto keep = [&]() {
+        int length = runTo - runFrom;
+        if (runFrom < 0 || length < limits.shortest || inked * 100 < length * 85 ||
+            !ClearBeside(mask, level, first - limits.beside, last + limits.beside, runFrom, runTo))
+            return;
+        out.push_back({ runFrom, runTo, first, last + 1, (float)inked / length, 0.0f });
+    };
+    for (int x = p.from; x < p.to; x++) {
+        if (across(x) == 0)
+            continue;
+        if (runFrom >= 0 && x - runTo <= limits.gap) {
+            runTo = x + 1;
+        } else {
+            keep();
+            runFrom = x, runTo = x + 1, inked = 0;
+        }
+        inked++;
+    }
+    keep();
+    return (int)(out.size() - kept);
+}
+
 // Rules a solid panel joins into one part (rows of a table that end at a
 // black arrow or bar standing across them): the bands of lines that run
 // along most of the part, each cut where it stops, and kept where solid.
@@ -155,36 +188,11 @@ bool SplitJoinedRules(const Part& p, const RuleLimits& limits, bool level, const
     }
     if (bands.size() < 2)
         return false;
-    size_t kept = out.size();
-    for (const auto& band : bands) {
-        int depth = band.second - band.first + 1;
-        if (depth > limits.thickest)
-            continue;
-        auto across = [&](int x) {
-            return level ? ColumnCount(mask, x, band.first, band.second + 1) : MaskCount(mask, x, band.first, band.second + 1);
-        };
-        int runFrom = -1, runTo = -1, inked = 0;
-        auto keep = [&]() {
-            int length = runTo - runFrom;
-            if (runFrom < 0 || length < limits.shortest || inked * 100 < length * 85 ||
-                !ClearBeside(mask, level, band.first - limits.beside, band.second + limits.beside, runFrom, runTo))
-                return;
-            out.push_back({ runFrom, runTo, band.first, band.second + 1, (float)inked / length, 0.0f });
-        };
-        for (int x = p.from; x < p.to; x++) {
-            if (across(x) == 0)
-                continue;
-            if (runFrom >= 0 && x - runTo <= limits.gap) {
-                runTo = x + 1;
-            } else {
-                keep();
-                runFrom = x, runTo = x + 1, inked = 0;
-            }
-            inked++;
-        }
-        keep();
-    }
-    return out.size() > kept;
+    int kept = 0;
+    for (const auto& band : bands)
+        if (band.second - band.first + 1 <= limits.thickest)
+            kept += KeepSolidRuns(p, band.first, band.second, limits, level, mask, out);
+    return kept > 0;
 }
 
 // Keeps the parts that are rules: long, thin, and clear on both sides.
@@ -206,21 +214,39 @@ void KeepRules(Sweep& sweep, const RuleLimits& limits, bool level, const InkMask
         if (SplitJoinedRules(p, limits, level, mask, least, out))
             continue;
         auto along = [&](int at) { return level ? MaskCount(mask, at, p.from, p.to) : ColumnCount(mask, at, p.from, p.to); };
-        while (first < last && along(first) < least)
-            first++;
-        while (last > first && along(last) < least)
-            last--;
-        int depth = last - first + 1;
-        if (first != p.first || last != p.last) {
-            int ink = 0;
+        auto trim = [&](int floor) {
+            while (first < last && along(first) < floor)
+                first++;
+            while (last > first && along(last) < floor)
+                last--;
+        };
+        auto coreFill = [&]() {
+            long long ink = 0;
             for (int at = first; at <= last; at++)
                 ink += along(at);
-            double coreFill = (double)ink / ((last - first + 1) * (double)length);
+            return (double)ink / ((last - first + 1) * (double)length);
+        };
+        trim(least);
+        int depth = last - first + 1;
+        if (first != p.first || last != p.last) {
             // Only a solid core is a rule with print touching it; a line
             // of text has no solid rows.
-            if (coreFill >= 0.9) {
+            double core = coreFill();
+            if (core < 0.9) {
+                // A scan blurs a rule's edges into rows only partly inked,
+                // and print may touch its end: its core is then the rows
+                // inked seven tenths along, cut where they stop running solid.
+                trim(length * 7 / 10);
+                bool rows = last - first < limits.thickestDotted;
+                for (int at = first; at <= last && rows; at++)
+                    rows = along(at) * 10 >= length * 7;
+                if (rows && coreFill() < 0.9 && KeepSolidRuns(p, first, last, limits, level, mask, out) > 0)
+                    continue;
+                core = coreFill();
+            }
+            if (core >= 0.9) {
                 thickness = last - first + 1;
-                fill = std::min(1.0, coreFill);
+                fill = std::min(1.0, core);
             } else {
                 first = p.first, last = p.last;
             }

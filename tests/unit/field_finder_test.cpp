@@ -684,6 +684,22 @@ static Sketch LetterAgainstBoxForm(double stroke)
     return s;
 }
 
+// A column of amounts, a cell to a line between the rules: each line's
+// number printed just left of the cell and its cents just right of it, a
+// block of stems each, beside the cell's sides.
+static Sketch NumberedAmountsForm()
+{
+    Sketch s = Page();
+    for (int r = 0; r <= 3; r++)
+        Rule(s, 100, 160, 60 + r * 14, 1.0);
+    Upright(s, 100, 60, 103);
+    Upright(s, 150, 60, 103);
+    for (int r = 1; r <= 3; r++)
+        for (double x : { 90.0, 92.5, 95.0, 97.5, 152.5, 155.0, 157.5 })
+            Ink(s, x, 60 + r * 14 - 10, x + 1.2, 60 + r * 14);
+    return s;
+}
+
 // Two rows of a table ending at a black panel that stands across them (an
 // arrow printed beside the rows), a label at the top of each row's cell.
 static Sketch PanelRowsForm()
@@ -855,6 +871,22 @@ TEST(FieldFinder, ALineUnderTwoLinesAFewPointsApartIsOneCandidate)
     }
     EXPECT_EQ(pieces, 1);
     EXPECT_EQ(whole, 1);
+}
+
+// A rule with a line's number and cents joined to it through the cell's
+// sides, standing out past its ends, is a rule still, clean and scanned:
+// each line's cell passes the finder's own tests.
+TEST(FieldFinder, RulesThatANumberRunsIntoBoundCells)
+{
+    const Scan scanned = { 150, 0.4, true, 8 };
+    for (const Scan& scan : { Scan{}, scanned }) {
+        Picture p = Render(NumberedAmountsForm(), scan);
+        std::vector<FieldCandidate> weighed;
+        FindFormFieldsWith(p.image, NULL, &weighed);
+        for (int row = 0; row < 3; row++)
+            EXPECT_EQ(PassedIn(weighed, FieldBox, 105, 62 + row * 14, 145, 72 + row * 14), 1)
+                << "row " << row << (scan.specks ? ", scanned" : "");
+    }
 }
 
 // Rules that a black panel joins are each a rule still: the rows' cells
