@@ -1,8 +1,8 @@
 // Check boxes: small empty squares (and the round ones of a choice). Each
-// short run of ink with clear pixels above it may be the top of one; the box
-// is then tested where it stands, side by side and corner by corner, never as
-// a connected blob, since a scanned box may blur into a rule beside it or sit
-// a point from its label.
+// short run of ink with mostly clear pixels above it may be the top of one;
+// the box is then tested where it stands, side by side and corner by corner,
+// never as a connected blob, since a scanned box may blur into a rule beside
+// it or sit a point from its label.
 #include "fields/field_parts.h"
 
 #include <math.h>
@@ -292,7 +292,9 @@ void FindCheckBoxes(const InkMask& mask, const PageScale& scale, std::vector<For
         const uint64_t* row = MaskRow(mask, y);
         int start, end;
         for (int x = 0; NextRun(row, mask.words, mask.width, x, start, end); x = end + 1) {
-            if (end - start > most + 2 || MaskCount(mask, y - 1, start, end) > (end - start) / 3)
+            // (Ink over half of it in the row above is a stroke going on up;
+            // less is a scan's ragged edge, or a rule's blurred close above.)
+            if (end - start > most + 2 || MaskCount(mask, y - 1, start, end) > (end - start) / 2)
                 continue;
             int middle = (start + end) / 2;
             int stroke, inside, bottom;

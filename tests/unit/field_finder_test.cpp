@@ -684,6 +684,17 @@ static Sketch LetterAgainstBoxForm(double stroke)
     return s;
 }
 
+// A box whose top a scan left ragged: a little more ink just over it at
+// both corners, running out past its sides.
+static Sketch RaggedTopBoxForm()
+{
+    Sketch s = Page();
+    Frame(s, 60, 60, 70, 70);
+    Ink(s, 59.05, 59.5, 62.3, 60);
+    Ink(s, 68.2, 59.5, 70.7, 60);
+    return s;
+}
+
 // A column of amounts, a cell to a line between the rules: each line's
 // number printed just left of the cell and its cents just right of it, a
 // block of stems each, beside the cell's sides.
@@ -838,6 +849,16 @@ TEST(FieldFinder, ABoxRightAfterALetterPassesTheFindersTests)
         FindFormFieldsWith(p.image, NULL, &weighed);
         EXPECT_EQ(PassedIn(weighed, FieldCheck, 44, 62, 54, 72), c.passed) << c.name;
     }
+}
+
+// A box whose top edge a scan left ragged, a little more ink over its
+// corners, passes the finder's own tests.
+TEST(FieldFinder, ABoxWithARaggedTopPassesTheFindersTests)
+{
+    Picture p = Render(RaggedTopBoxForm(), {});
+    std::vector<FieldCandidate> weighed;
+    FindFormFieldsWith(p.image, NULL, &weighed);
+    EXPECT_EQ(PassedIn(weighed, FieldCheck, 61, 61, 69, 69), 1);
 }
 
 // A date in cells with a guide letter in each is three combs, one to a

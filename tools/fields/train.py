@@ -38,8 +38,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 FEATURES = 34
 # A candidate the finder's own tests found is kept above SURE_CUT, one they
 # turned down above DOUBT_CUT (scores are log-odds of being a field): the
-# first a little short of even odds, the others a little past them.
-SURE_CUT, DOUBT_CUT = -0.9, 0.05
+# first well short of even odds, the others a little past them.
+SURE_CUT, DOUBT_CUT = -1.0, 0.05
 
 
 def load(name, path):
