@@ -18,8 +18,9 @@ struct Shape {
 };
 
 // Ink, then clear, then ink down column x from row y; the end of the second ink.
-bool ProfileDown(const InkMask& m, int x, int y, int longest, int& stroke1, int& inside, int& end)
+bool ProfileDown(const InkMask& m, int x, int y, int longest, int& stroke1, int& inside, int& end, bool& onRule)
 {
+    onRule = false;
     int limit = y + longest, k = y;
     while (k < limit && MaskAt(m, x, k))
         k++;
@@ -37,12 +38,12 @@ bool ProfileDown(const InkMask& m, int x, int y, int longest, int& stroke1, int&
     // on: its bottom side is taken to be as heavy as its top.
     auto runsPast = [&](int row) { return MaskCount(m, row, x - longest, x + longest) >= 2 * longest * 9 / 10; };
     if (k - from > 2 * stroke1 + 2 || (k - from > stroke1 + 2 && runsPast(from + stroke1 + 2)))
-        k = from + stroke1;
+        k = from + stroke1, onRule = true;
     // A rule the bottom side runs into, running past the box both ways: the
     // box ends where the rule starts.
     for (int r = from + 1; r < k; r++)
         if (runsPast(r)) {
-            k = r;
+            k = r, onRule = true;
             break;
         }
     end = k;
@@ -149,15 +150,17 @@ void SideWeights(const InkMask& m, const Shape& s, int sides[4])
 // A box is drawn with a light line all round; a letter's bowl is heavier,
 // and a letter O is heavier at its sides than at its top. A box may cast a
 // shadow: its right and bottom sides heavier, but alike, and its top and left
-// light and even. Sets the shape's right and bottom strokes.
-bool LightEvenLine(const InkMask& m, Shape& s)
+// light and even. A scan thickens a box's line: one that stands apart, as a
+// letter in a word does not, may be drawn with a line of up to 3/10 of its
+// height. Sets the shape's right and bottom strokes.
+bool LightEvenLine(const InkMask& m, Shape& s, bool apart)
 {
     int sides[4];
     SideWeights(m, s, sides);
     int h = s.bottom - s.top;
     int thinnest = *std::min_element(sides, sides + 4), thickest = *std::max_element(sides, sides + 4);
     s.strokeBottom = std::max(s.stroke, sides[1]), s.strokeRight = std::max(s.stroke, sides[3]);
-    if (thinnest > 0 && thickest <= 2 * thinnest + 1 && thickest * 4 <= h + 1)
+    if (thinnest > 0 && thickest <= 2 * thinnest + 1 && (thickest * 4 <= h + 1 || (apart && thickest * 10 <= 3 * (h + 1))))
         return true;
     int light = std::min(sides[0], sides[2]), lightMax = std::max(sides[0], sides[2]);
     int heavy = std::min(sides[1], sides[3]), heavyMax = std::max(sides[1], sides[3]);
@@ -211,7 +214,7 @@ bool SquareInside(const InkMask& m, const Shape& s)
     return middle * 9 >= w * 4 && down * 9 >= (s.bottom - s.top) * 4 && high >= middle - slack && low >= middle - slack;
 }
 
-bool Outline(const InkMask& m, const Shape& s, bool round)
+bool Outline(const InkMask& m, const Shape& s, bool round, bool apart)
 {
     int w = s.right - s.left, h = s.bottom - s.top;
     // The ink just outside: a label may stand close at one side, but the box
@@ -254,7 +257,7 @@ bool Outline(const InkMask& m, const Shape& s, bool round)
     } else {
         int sides[4] = { 0, 0, 0, 0 }, middle, down;
         Hole(m, s, middle, down);
-        if (middle * 2 >= w && down * 2 >= h)
+        if ((middle * 2 >= w || (apart && middle * 5 >= w * 2)) && down * 2 >= h)
             SideWeights(m, s, sides);
         inset[0] = std::max(s.stroke, sides[0]) + 1, inset[1] = std::max(s.strokeBottom, sides[1]) + 1;
         inset[2] = std::max(s.stroke, sides[2]) + 1, inset[3] = std::max(s.strokeRight, sides[3]) + 1;
@@ -272,12 +275,13 @@ bool EvenRing(const InkMask& m, const Shape& s)
     return thinnest > 0 && thickest <= thinnest + thinnest / 2;
 }
 
-// Nothing printed just before it on its line: a choice starts its label.
-bool ClearBefore(const InkMask& m, const Shape& s, int distance)
+// Nothing printed just before it on its line (step -1), or just after it
+// (step 1), but for a scan's ragged edge: a choice starts its label.
+bool ClearBeside(const InkMask& m, const Shape& s, int distance, int step)
 {
-    int ink = 0;
+    int ink = 0, edge = step < 0 ? s.left : s.right - 1;
     for (int k = 2; k <= distance + 1; k++)   // past a ragged edge of the scan
-        ink += ColumnCount(m, s.left - k, s.top, s.bottom);
+        ink += ColumnCount(m, edge + step * k, s.top, s.bottom);
     return ink <= 1 + (s.bottom - s.top) / 3;
 }
 
@@ -298,7 +302,8 @@ void FindCheckBoxes(const InkMask& mask, const PageScale& scale, std::vector<For
                 continue;
             int middle = (start + end) / 2;
             int stroke, inside, bottom;
-            if (!ProfileDown(mask, middle, y, most + 2, stroke, inside, bottom))
+            bool onRule;
+            if (!ProfileDown(mask, middle, y, most + 2, stroke, inside, bottom, onRule))
                 continue;
             int height = bottom - y;
             // Clear for two fifths of its height at least: a box casting a
@@ -309,7 +314,8 @@ void FindCheckBoxes(const InkMask& mask, const PageScale& scale, std::vector<For
             int right = EdgeAcross(mask, middle, midRow, 1, most);
             int left = EdgeAcross(mask, middle, midRow, -1, most);
             int width = right - left;
-            if (left < 0 || right < 0 || abs(width - height) > std::max(2, height / 8))
+            int slack = std::max(2, height / 8);
+            if (left < 0 || right < 0 || height - width > slack || width - height > slack + (onRule ? stroke : 0))
                 continue;
             int t = std::max(1, std::min(stroke, height / 4));
             Shape s = { left, y, right, bottom, t, t, t };
@@ -320,23 +326,25 @@ void FindCheckBoxes(const InkMask& mask, const PageScale& scale, std::vector<For
             // A shape with four straight sides that fails a later test is
             // left to the scorer; the holes of hatching have none.
             bool sides = Square(mask, s);
-            bool clear = ClearBefore(mask, s, std::max(2, scale.Points(1.2)));
+            int near = std::max(2, scale.Points(1.2));
+            bool before = ClearBeside(mask, s, near, -1), clear = before;
             if (!clear && sides) {
                 int middle, down;
                 Hole(mask, s, middle, down);
                 clear = middle * 5 >= width * 3 && down * 5 >= height * 3 && SquareInside(mask, s);
             }
-            if (!LightEvenLine(mask, s) || !clear) {
+            bool apart = before && ClearBeside(mask, s, near, 1);
+            if (!LightEvenLine(mask, s, apart) || !clear) {
                 if (sides)
                     doubtful.push_back(box);
                 continue;
             }
             bool square = sides && SquareInside(mask, s);
             bool round = !square && (end - start) * 10 < width * 7 && Circle(mask, s);
-            if (round && (!Apart(mask, s, std::max(2, scale.Points(1.2))) || !EvenRing(mask, s) ||
-                          !ClearBefore(mask, s, width / 2)))
+            if (round && (!Apart(mask, s, near) || !EvenRing(mask, s) ||
+                          !ClearBeside(mask, s, width / 2, -1)))
                 continue;
-            if ((square || round) && Outline(mask, s, round))
+            if ((square || round) && Outline(mask, s, round, apart))
                 found.push_back(box);
             else if (sides)
                 doubtful.push_back(box);

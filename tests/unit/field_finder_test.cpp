@@ -695,6 +695,23 @@ static Sketch RaggedTopBoxForm()
     return s;
 }
 
+// A box as a scan thickens it, its uprights twice as heavy as its top and
+// bottom (6 and 3 pixels of its 20 at 150 dpi), lying on a table's rule,
+// standing apart in its cell or (`letterAfter`) with a letter's stem printed
+// just after it, as the bowl of a bold letter has the next letter of its word.
+static Sketch HeavyUprightsBoxForm(bool letterAfter)
+{
+    Sketch s = Page();
+    Rule(s, 30, 120, 69.6, 1.44);
+    Ink(s, 60, 60, 71.04, 61.44);
+    Ink(s, 60, 68.16, 71.04, 69.6);
+    Ink(s, 60, 60, 62.88, 69.6);
+    Ink(s, 68.16, 60, 71.04, 69.6);
+    if (letterAfter)
+        Ink(s, 71.6, 60, 73.5, 69.6);
+    return s;
+}
+
 // A column of amounts, a cell to a line between the rules: each line's
 // number printed just left of the cell and its cents just right of it, a
 // block of stems each, beside the cell's sides.
@@ -859,6 +876,20 @@ TEST(FieldFinder, ABoxWithARaggedTopPassesTheFindersTests)
     std::vector<FieldCandidate> weighed;
     FindFormFieldsWith(p.image, NULL, &weighed);
     EXPECT_EQ(PassedIn(weighed, FieldCheck, 61, 61, 69, 69), 1);
+}
+
+// A box whose uprights a scan made heavy passes the finder's own tests when
+// it stands apart; with a letter right after it, it may be a bold letter's
+// bowl, and does not.
+TEST(FieldFinder, AScannedBoxWithHeavyUprightsPassesTheFindersTests)
+{
+    struct Case { const char* name; bool letterAfter; int passed; };
+    for (const Case& c : { Case{ "standing apart", false, 1 }, Case{ "a letter right after it", true, 0 } }) {
+        Picture p = Render(HeavyUprightsBoxForm(c.letterAfter), {});
+        std::vector<FieldCandidate> weighed;
+        FindFormFieldsWith(p.image, NULL, &weighed);
+        EXPECT_EQ(PassedIn(weighed, FieldCheck, 61, 61, 70, 69), c.passed) << c.name;
+    }
 }
 
 // A date in cells with a guide letter in each is three combs, one to a
