@@ -134,7 +134,17 @@ std::vector<Comb> FindCombs(const InkMask& mask, const PageScale& scale, const C
             int tallest = 0;
             for (size_t j = g; j <= e; j++)
                 tallest = std::max(tallest, heights[j]);
-            combs.push_back({ at[g] + 1, at[e], (int)(e - g), tallest });
+            // The cells between the ticks are empty on a blank form; the
+            // feet of a line of print that a scan joined to the rule stand
+            // with the rest of their letters between them.
+            int inside = 0, area = 0;
+            for (size_t j = g; j < e; j++) {
+                int x0 = at[j] + usualWidth / 2 + 2, x1 = at[j + 1] - usualWidth / 2 - 1;
+                for (int row = std::max(cell.top + 1, cell.bottom - tallest); row < y && x1 > x0; row++)
+                    inside += MaskCount(mask, row, x0, x1), area += x1 - x0;
+            }
+            if (inside * 10 <= area)
+                combs.push_back({ at[g] + 1, at[e], (int)(e - g), tallest });
             g = e;
         }
         i = k;

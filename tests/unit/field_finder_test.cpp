@@ -712,6 +712,21 @@ static Sketch HeavyUprightsBoxForm(bool letterAfter)
     return s;
 }
 
+// A cell with its label at the foot ("Ich allein zahle davon"), its
+// letters' stems standing on the rule under it, as a scan joins them to it,
+// at an even pitch, with each letter's bar between them.
+static Sketch LabelOnTheRuleForm()
+{
+    Sketch s = Page();
+    Frame(s, 60, 60, 200, 92);
+    for (int i = 0; i < 6; i++) {
+        double x = 130 + i * 5.5;
+        Ink(s, x, 86.25, x + 0.8, 91.25);              // a stem on the rule
+        Ink(s, x + 1.8, 87.5, x + 4.2, 88.3);          // the letter's bar, clear of it
+    }
+    return s;
+}
+
 // A column of amounts, a cell to a line between the rules: each line's
 // number printed just left of the cell and its cents just right of it, a
 // block of stems each, beside the cell's sides.
@@ -890,6 +905,18 @@ TEST(FieldFinder, AScannedBoxWithHeavyUprightsPassesTheFindersTests)
         FindFormFieldsWith(p.image, NULL, &weighed);
         EXPECT_EQ(PassedIn(weighed, FieldCheck, 61, 61, 70, 69), c.passed) << c.name;
     }
+}
+
+// The stems of a label standing on a cell's rule are no comb: the cells of
+// a comb are empty on a blank form, and there are letters between these.
+// The cell above the label is the field.
+TEST(FieldFinder, ALabelStandingOnACellsRuleIsNoComb)
+{
+    Picture p = Render(LabelOnTheRuleForm(), {});
+    std::vector<FieldCandidate> weighed;
+    FindFormFieldsWith(p.image, NULL, &weighed);
+    EXPECT_EQ(PassedIn(weighed, FieldComb, 60, 60, 200, 92), 0);
+    EXPECT_EQ(PassedIn(weighed, FieldBox, 61, 61, 199, 91), 1);
 }
 
 // A date in cells with a guide letter in each is three combs, one to a
