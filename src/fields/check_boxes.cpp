@@ -297,8 +297,12 @@ void FindCheckBoxes(const InkMask& mask, const PageScale& scale, std::vector<For
         int start, end;
         for (int x = 0; NextRun(row, mask.words, mask.width, x, start, end); x = end + 1) {
             // (Ink over half of it in the row above is a stroke going on up;
-            // less is a scan's ragged edge, or a rule's blurred close above.)
-            if (end - start > most + 2 || MaskCount(mask, y - 1, start, end) > (end - start) / 2)
+            // less is a scan's ragged edge, or a rule's blurred close above.
+            // A rule running on past both its ends is one a scan joined the
+            // box to: the box hangs from it.)
+            int length = end - start;
+            if (length > most + 2 || (MaskCount(mask, y - 1, start, end) > length / 2 &&
+                                      MaskCount(mask, y - 1, start - length, end + length) * 10 < 3 * length * 9))
                 continue;
             int middle = (start + end) / 2;
             int stroke, inside, bottom;

@@ -727,6 +727,17 @@ static Sketch LabelOnTheRuleForm()
     return s;
 }
 
+// A box in a table's row that a scan joined to the rule above it: its top
+// side runs on into the rule.
+static Sketch BoxUnderARuleForm()
+{
+    Sketch s = Page();
+    Rule(s, 30, 120, 60, 1.44);
+    Frame(s, 60, 61.44, 70.56, 72, 1.44);
+    Rule(s, 30, 120, 74, 1.44);
+    return s;
+}
+
 // A column of amounts, a cell to a line between the rules: each line's
 // number printed just left of the cell and its cents just right of it, a
 // block of stems each, beside the cell's sides.
@@ -917,6 +928,15 @@ TEST(FieldFinder, ALabelStandingOnACellsRuleIsNoComb)
     FindFormFieldsWith(p.image, NULL, &weighed);
     EXPECT_EQ(PassedIn(weighed, FieldComb, 60, 60, 200, 92), 0);
     EXPECT_EQ(PassedIn(weighed, FieldBox, 61, 61, 199, 91), 1);
+}
+
+// A box hanging from the rule above it passes the finder's own tests.
+TEST(FieldFinder, ABoxJoinedToTheRuleAboveItPassesTheFindersTests)
+{
+    Picture p = Render(BoxUnderARuleForm(), {});
+    std::vector<FieldCandidate> weighed;
+    FindFormFieldsWith(p.image, NULL, &weighed);
+    EXPECT_EQ(PassedIn(weighed, FieldCheck, 61, 62, 70, 71), 1);
 }
 
 // A date in cells with a guide letter in each is three combs, one to a
