@@ -37,9 +37,10 @@ from sklearn.ensemble import GradientBoostingClassifier
 HERE = os.path.dirname(os.path.abspath(__file__))
 FEATURES = 34
 # A candidate the finder's own tests found is kept above SURE_CUT, one they
-# turned down above DOUBT_CUT (scores are log-odds of being a field): the
-# first well short of even odds, the others a little past them.
-SURE_CUT, DOUBT_CUT = -1.0, 0.05
+# turned down above DOUBT_CUT (scores are log-odds of being a field): both
+# short of even odds, the first well short, where the finds held out still
+# lie in a field six times in seven.
+SURE_CUT, DOUBT_CUT = -1.7, -0.45
 
 
 def load(name, path):
@@ -90,8 +91,12 @@ def decision(bag, x):
 
 def grow_one(args):
     x, y, weight, seed = args
-    model = GradientBoostingClassifier(n_estimators=200, max_depth=4, learning_rate=0.1, subsample=0.8,
-                                       min_samples_leaf=5, random_state=seed)
+    # Deep trees, each leaf weighed on ten candidates at least: a candidate
+    # is told by several of its measures together (a box's size, its ink and
+    # the print around it), and deep trees scored held-out forms better at
+    # the same share of finds in a field than more shallow ones.
+    model = GradientBoostingClassifier(n_estimators=100, max_depth=8, learning_rate=0.1, subsample=0.8,
+                                       min_samples_leaf=10, random_state=seed)
     model.fit(x, y, sample_weight=weight)
     return model
 
