@@ -150,17 +150,18 @@ void SideWeights(const InkMask& m, const Shape& s, int sides[4])
 // A box is drawn with a light line all round; a letter's bowl is heavier,
 // and a letter O is heavier at its sides than at its top. A box may cast a
 // shadow: its right and bottom sides heavier, but alike, and its top and left
-// light and even. A scan thickens a box's line: one that stands apart, as a
-// letter in a word does not, may be drawn with a line of up to 3/10 of its
-// height. Sets the shape's right and bottom strokes.
-bool LightEvenLine(const InkMask& m, Shape& s, bool apart)
+// light and even. A scan thickens a box's line: one that stands clear on its
+// line, as a letter in a word does not, may be drawn with a line of up to
+// 3/10 of its height. Sets the shape's right and bottom strokes.
+bool LightEvenLine(const InkMask& m, Shape& s, bool standsClear)
 {
     int sides[4];
     SideWeights(m, s, sides);
     int h = s.bottom - s.top;
     int thinnest = *std::min_element(sides, sides + 4), thickest = *std::max_element(sides, sides + 4);
     s.strokeBottom = std::max(s.stroke, sides[1]), s.strokeRight = std::max(s.stroke, sides[3]);
-    if (thinnest > 0 && thickest <= 2 * thinnest + 1 && (thickest * 4 <= h + 1 || (apart && thickest * 10 <= 3 * (h + 1))))
+    bool thin = thickest * 4 <= h + 1 || (standsClear && thickest * 10 <= 3 * (h + 1));
+    if (thinnest > 0 && thickest <= 2 * thinnest + 1 && thin)
         return true;
     int light = std::min(sides[0], sides[2]), lightMax = std::max(sides[0], sides[2]);
     int heavy = std::min(sides[1], sides[3]), heavyMax = std::max(sides[1], sides[3]);
@@ -214,7 +215,15 @@ bool SquareInside(const InkMask& m, const Shape& s)
     return middle * 9 >= w * 4 && down * 9 >= (s.bottom - s.top) * 4 && high >= middle - slack && low >= middle - slack;
 }
 
-bool Outline(const InkMask& m, const Shape& s, bool round, bool apart)
+// A rule in row y running on past both ends of [x0, x1), as far again as
+// that stretch is long each way: nine tenths of the span inked.
+bool RuleRunsPast(const InkMask& m, int y, int x0, int x1)
+{
+    int w = x1 - x0;
+    return MaskCount(m, y, x0 - w, x1 + w) * 10 >= 3 * w * 9;
+}
+
+bool Outline(const InkMask& m, const Shape& s, bool round, bool standsClear)
 {
     int w = s.right - s.left, h = s.bottom - s.top;
     // The ink just outside: a label may stand close at one side, but the box
@@ -226,7 +235,7 @@ bool Outline(const InkMask& m, const Shape& s, bool round, bool apart)
     // runs across. A scan may leave the side lying on the rule heavier than
     // the box's stroke, so the rule is looked for a few rows on.
     auto ruleBeside = [&](int y, int step) {
-        auto runsPast = [&](int row) { return MaskCount(m, row, s.left - w, s.right + w) * 10 >= 3 * w * 9; };
+        auto runsPast = [&](int row) { return RuleRunsPast(m, row, s.left, s.right); };
         for (int k = 0; k < s.stroke + 2 && !runsPast(y); k++)
             y += step;
         if (!runsPast(y))
@@ -257,7 +266,7 @@ bool Outline(const InkMask& m, const Shape& s, bool round, bool apart)
     } else {
         int sides[4] = { 0, 0, 0, 0 }, middle, down;
         Hole(m, s, middle, down);
-        if ((middle * 2 >= w || (apart && middle * 5 >= w * 2)) && down * 2 >= h)
+        if ((middle * 2 >= w || (standsClear && middle * 5 >= w * 2)) && down * 2 >= h)
             SideWeights(m, s, sides);
         inset[0] = std::max(s.stroke, sides[0]) + 1, inset[1] = std::max(s.strokeBottom, sides[1]) + 1;
         inset[2] = std::max(s.stroke, sides[2]) + 1, inset[3] = std::max(s.strokeRight, sides[3]) + 1;
@@ -277,7 +286,7 @@ bool EvenRing(const InkMask& m, const Shape& s)
 
 // Nothing printed just before it on its line (step -1), or just after it
 // (step 1), but for a scan's ragged edge: a choice starts its label.
-bool ClearBeside(const InkMask& m, const Shape& s, int distance, int step)
+bool ClearOnItsLine(const InkMask& m, const Shape& s, int distance, int step)
 {
     int ink = 0, edge = step < 0 ? s.left : s.right - 1;
     for (int k = 2; k <= distance + 1; k++)   // past a ragged edge of the scan
@@ -301,8 +310,8 @@ void FindCheckBoxes(const InkMask& mask, const PageScale& scale, std::vector<For
             // A rule running on past both its ends is one a scan joined the
             // box to: the box hangs from it.)
             int length = end - start;
-            if (length > most + 2 || (MaskCount(mask, y - 1, start, end) > length / 2 &&
-                                      MaskCount(mask, y - 1, start - length, end + length) * 10 < 3 * length * 9))
+            if (length > most + 2 ||
+                (MaskCount(mask, y - 1, start, end) > length / 2 && !RuleRunsPast(mask, y - 1, start, end)))
                 continue;
             int middle = (start + end) / 2;
             int stroke, inside, bottom;
@@ -331,14 +340,14 @@ void FindCheckBoxes(const InkMask& mask, const PageScale& scale, std::vector<For
             // left to the scorer; the holes of hatching have none.
             bool sides = Square(mask, s);
             int near = std::max(2, scale.Points(1.2));
-            bool before = ClearBeside(mask, s, near, -1), clear = before;
+            bool before = ClearOnItsLine(mask, s, near, -1), clear = before;
             if (!clear && sides) {
                 int middle, down;
                 Hole(mask, s, middle, down);
                 clear = middle * 5 >= width * 3 && down * 5 >= height * 3 && SquareInside(mask, s);
             }
-            bool apart = before && ClearBeside(mask, s, near, 1);
-            if (!LightEvenLine(mask, s, apart) || !clear) {
+            bool standsClear = before && ClearOnItsLine(mask, s, near, 1);
+            if (!LightEvenLine(mask, s, standsClear) || !clear) {
                 if (sides)
                     doubtful.push_back(box);
                 continue;
@@ -346,9 +355,9 @@ void FindCheckBoxes(const InkMask& mask, const PageScale& scale, std::vector<For
             bool square = sides && SquareInside(mask, s);
             bool round = !square && (end - start) * 10 < width * 7 && Circle(mask, s);
             if (round && (!Apart(mask, s, near) || !EvenRing(mask, s) ||
-                          !ClearBeside(mask, s, width / 2, -1)))
+                          !ClearOnItsLine(mask, s, width / 2, -1)))
                 continue;
-            if ((square || round) && Outline(mask, s, round, apart))
+            if ((square || round) && Outline(mask, s, round, standsClear))
                 found.push_back(box);
             else if (sides)
                 doubtful.push_back(box);

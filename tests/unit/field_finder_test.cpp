@@ -850,14 +850,21 @@ static int PassedIn(const std::vector<FieldCandidate>& weighed, FieldKind kind, 
     return passed;
 }
 
+// Every candidate the finder weighs on the sketch, drawn as `scan` says.
+static std::vector<FieldCandidate> Weighed(const Sketch& sketch, const Scan& scan = {})
+{
+    Picture p = Render(sketch, scan);
+    std::vector<FieldCandidate> weighed;
+    FindFormFieldsWith(p.image, NULL, &weighed);
+    return weighed;
+}
+
 // A check box whose shadow, blurred by a scan, leaves less than half of it
 // clear passes the finder's own tests: the scorer then weighs it with the
 // boxes it has learned from, which is the corpus's business, not this one's.
 TEST(FieldFinder, ACheckBoxWithADeepShadowPassesTheFindersTests)
 {
-    Picture p = Render(DeepShadowCheckForm(), {});
-    std::vector<FieldCandidate> weighed;
-    FindFormFieldsWith(p.image, NULL, &weighed);
+    std::vector<FieldCandidate> weighed = Weighed(DeepShadowCheckForm());
     for (int box = 0; box < 3; box++) {
         EXPECT_EQ(PassedIn(weighed, FieldCheck, 48, 86 + box * 11.5, 58, 96 + box * 11.5), 1) << "box " << box;
     }
@@ -868,9 +875,7 @@ TEST(FieldFinder, ACheckBoxWithADeepShadowPassesTheFindersTests)
 TEST(FieldFinder, CheckBoxesOnATablesRulesPassTheFindersTests)
 {
     for (int bottom : { 3, 2 }) {   // a bottom side and the rule under it as deep as two tops, or less
-        Picture p = Render(BoxesOnRulesForm(bottom), {});
-        std::vector<FieldCandidate> weighed;
-        FindFormFieldsWith(p.image, NULL, &weighed);
+        std::vector<FieldCandidate> weighed = Weighed(BoxesOnRulesForm(bottom));
         const double px = 72.0 / 150;
         for (int box = 0; box < 3; box++) {
             double top = (180 + 25 * box + 5) * px, left = 210 * px;
@@ -880,42 +885,25 @@ TEST(FieldFinder, CheckBoxesOnATablesRulesPassTheFindersTests)
     }
 }
 
-// A box with a letter printed right against its left side passes the
-// finder's own tests when it is clear well into its sides; a bold letter's
-// square hole after another letter does not.
-TEST(FieldFinder, ABoxRightAfterALetterPassesTheFindersTests)
+// Boxes as a scan or a label's print leave them pass the finder's own
+// tests, and the look-alikes beside them do not: a box with a letter
+// printed right against its left side is clear well into its sides, a bold
+// letter's square hole after another letter is not; a box whose uprights a
+// scan made heavy passes when it stands clear on its line, not with a
+// letter right after it, where it may be a bold letter's bowl.
+TEST(FieldFinder, BoxesAsScansLeaveThemPassTheFindersTestsAndLookAlikesDoNot)
 {
-    struct Shape { const char* name; double stroke; int passed; };
-    for (const Shape& c : { Shape{ "a box", 0.75, 1 }, Shape{ "a bold letter", 3.5, 0 } }) {
-        Picture p = Render(LetterAgainstBoxForm(c.stroke), {});
-        std::vector<FieldCandidate> weighed;
-        FindFormFieldsWith(p.image, NULL, &weighed);
-        EXPECT_EQ(PassedIn(weighed, FieldCheck, 44, 62, 54, 72), c.passed) << c.name;
-    }
-}
-
-// A box whose top edge a scan left ragged, a little more ink over its
-// corners, passes the finder's own tests.
-TEST(FieldFinder, ABoxWithARaggedTopPassesTheFindersTests)
-{
-    Picture p = Render(RaggedTopBoxForm(), {});
-    std::vector<FieldCandidate> weighed;
-    FindFormFieldsWith(p.image, NULL, &weighed);
-    EXPECT_EQ(PassedIn(weighed, FieldCheck, 61, 61, 69, 69), 1);
-}
-
-// A box whose uprights a scan made heavy passes the finder's own tests when
-// it stands apart; with a letter right after it, it may be a bold letter's
-// bowl, and does not.
-TEST(FieldFinder, AScannedBoxWithHeavyUprightsPassesTheFindersTests)
-{
-    struct Case { const char* name; bool letterAfter; int passed; };
-    for (const Case& c : { Case{ "standing apart", false, 1 }, Case{ "a letter right after it", true, 0 } }) {
-        Picture p = Render(HeavyUprightsBoxForm(c.letterAfter), {});
-        std::vector<FieldCandidate> weighed;
-        FindFormFieldsWith(p.image, NULL, &weighed);
-        EXPECT_EQ(PassedIn(weighed, FieldCheck, 61, 61, 70, 69), c.passed) << c.name;
-    }
+    struct BoxCase { const char* name; Sketch sketch; double x0, y0, x1, y1; int passed; };
+    const BoxCase cases[] = {
+        { "a box right after a letter", LetterAgainstBoxForm(0.75), 44, 62, 54, 72, 1 },
+        { "a bold letter's square hole", LetterAgainstBoxForm(3.5), 44, 62, 54, 72, 0 },
+        { "a box with a ragged top", RaggedTopBoxForm(), 61, 61, 69, 69, 1 },
+        { "a box with heavy uprights standing clear", HeavyUprightsBoxForm(false), 61, 61, 70, 69, 1 },
+        { "a box with heavy uprights, a letter right after it", HeavyUprightsBoxForm(true), 61, 61, 70, 69, 0 },
+        { "a box joined to the rule above it", BoxUnderARuleForm(), 61, 62, 70, 71, 1 },
+    };
+    for (const BoxCase& c : cases)
+        EXPECT_EQ(PassedIn(Weighed(c.sketch), FieldCheck, c.x0, c.y0, c.x1, c.y1), c.passed) << c.name;
 }
 
 // The stems of a label standing on a cell's rule are no comb: the cells of
@@ -923,29 +911,16 @@ TEST(FieldFinder, AScannedBoxWithHeavyUprightsPassesTheFindersTests)
 // The cell above the label is the field.
 TEST(FieldFinder, ALabelStandingOnACellsRuleIsNoComb)
 {
-    Picture p = Render(LabelOnTheRuleForm(), {});
-    std::vector<FieldCandidate> weighed;
-    FindFormFieldsWith(p.image, NULL, &weighed);
+    std::vector<FieldCandidate> weighed = Weighed(LabelOnTheRuleForm());
     EXPECT_EQ(PassedIn(weighed, FieldComb, 60, 60, 200, 92), 0);
     EXPECT_EQ(PassedIn(weighed, FieldBox, 61, 61, 199, 91), 1);
-}
-
-// A box hanging from the rule above it passes the finder's own tests.
-TEST(FieldFinder, ABoxJoinedToTheRuleAboveItPassesTheFindersTests)
-{
-    Picture p = Render(BoxUnderARuleForm(), {});
-    std::vector<FieldCandidate> weighed;
-    FindFormFieldsWith(p.image, NULL, &weighed);
-    EXPECT_EQ(PassedIn(weighed, FieldCheck, 61, 62, 70, 71), 1);
 }
 
 // A date in cells with a guide letter in each is three combs, one to a
 // group, among the finds the scorer weighs.
 TEST(FieldFinder, ADateInGuidedCellsPassesTheFindersTestsAsCombs)
 {
-    Picture p = Render(GuidedDateForm(), {});
-    std::vector<FieldCandidate> weighed;
-    FindFormFieldsWith(p.image, NULL, &weighed);
+    std::vector<FieldCandidate> weighed = Weighed(GuidedDateForm());
     struct Group { double x0, x1; int cells; };
     for (const Group& g : { Group{ 66, 78, 2 }, Group{ 96, 108, 2 }, Group{ 138, 150, 4 } }) {
         EXPECT_EQ(PassedIn(weighed, FieldComb, g.x0, 62, g.x1, 71, g.cells), 1) << "the group at " << g.x0 << " pt";
@@ -956,9 +931,7 @@ TEST(FieldFinder, ADateInGuidedCellsPassesTheFindersTestsAsCombs)
 // it is one candidate, not a piece under each.
 TEST(FieldFinder, ALineUnderTwoLinesAFewPointsApartIsOneCandidate)
 {
-    Picture p = Render(LabelledLongLineForm(true), {});
-    std::vector<FieldCandidate> weighed;
-    FindFormFieldsWith(p.image, NULL, &weighed);
+    std::vector<FieldCandidate> weighed = Weighed(LabelledLongLineForm(true));
     int pieces = 0, whole = 0;
     for (const FieldCandidate& c : weighed) {
         double mx, my;
@@ -979,9 +952,7 @@ TEST(FieldFinder, RulesThatANumberRunsIntoBoundCells)
 {
     const Scan scanned = { 150, 0.4, true, 8 };
     for (const Scan& scan : { Scan{}, scanned }) {
-        Picture p = Render(NumberedAmountsForm(), scan);
-        std::vector<FieldCandidate> weighed;
-        FindFormFieldsWith(p.image, NULL, &weighed);
+        std::vector<FieldCandidate> weighed = Weighed(NumberedAmountsForm(), scan);
         for (int row = 0; row < 3; row++)
             EXPECT_EQ(PassedIn(weighed, FieldBox, 105, 62 + row * 14, 145, 72 + row * 14), 1)
                 << "row " << row << (scan.specks ? ", scanned" : "");
@@ -992,9 +963,7 @@ TEST(FieldFinder, RulesThatANumberRunsIntoBoundCells)
 // under their labels pass the finder's own tests.
 TEST(FieldFinder, RowsJoinedByABlackPanelAreCells)
 {
-    Picture p = Render(PanelRowsForm(), {});
-    std::vector<FieldCandidate> weighed;
-    FindFormFieldsWith(p.image, NULL, &weighed);
+    std::vector<FieldCandidate> weighed = Weighed(PanelRowsForm());
     for (int row = 0; row < 2; row++)
         EXPECT_EQ(PassedIn(weighed, FieldBox, 21, 68 + row * 25, 149, 85 + row * 25), 1) << "row " << row;
 }
@@ -1004,9 +973,7 @@ TEST(FieldFinder, RowsJoinedByABlackPanelAreCells)
 // the scorer one by one, each up to the next print on the line.
 TEST(FieldFinder, BlanksInARowOverBoxesAreCandidates)
 {
-    Picture p = Render(RowOverBoxesForm(), {});
-    std::vector<FieldCandidate> weighed;
-    FindFormFieldsWith(p.image, NULL, &weighed);
+    std::vector<FieldCandidate> weighed = Weighed(RowOverBoxesForm());
     struct Blank { double x0, x1; };
     for (const Blank& b : { Blank{ 75, 145 }, Blank{ 190, 278 } }) {
         int found = 0;
@@ -1024,9 +991,7 @@ TEST(FieldFinder, BlanksInARowOverBoxesAreCandidates)
 // which has seen hatching on one form of the corpus only.
 TEST(FieldFinder, AHatchedCellIsNoCandidate)
 {
-    Picture p = Render(HatchedCellForm(), {});
-    std::vector<FieldCandidate> weighed;
-    FindFormFieldsWith(p.image, NULL, &weighed);
+    std::vector<FieldCandidate> weighed = Weighed(HatchedCellForm());
     int empty = 0;
     for (const FieldCandidate& c : weighed) {
         double mx, my;
