@@ -207,13 +207,26 @@ bool Hatched(const InkMask& mask, const Sizes& s, const Cell& c)
     return rows >= 0.9f && columns >= 0.9f;
 }
 
-// The width of a small label at the left of a cell ("+", "$", a boxed
-// letter), the columns right of it free from top to bottom; -1 if the print
-// in the cell is not such a label.
-int SmallLabelAtLeft(const InkMask& mask, int x0, int y0, int x1, int y1)
+// The longest band of rows [from, from + length) of [y0, y1) with no print
+// in columns [x0, x1); its length.
+int FreeBand(const InkMask& mask, int x0, int x1, int y0, int y1, int& from)
 {
-    int height = y1 - y0, width = x1 - x0;
-    int words = (width + 63) / 64;
+    int length = 0, runFrom = y0;
+    from = y0;
+    for (int y = y0; y <= y1; y++) {
+        if (y == y1 || RowHasText(mask, y, x0, x1)) {
+            if (y - runFrom > length)
+                length = y - runFrom, from = runFrom;
+            runFrom = y + 1;
+        }
+    }
+    return length;
+}
+
+// The columns of [x0, x1) with print in any row of [y0, y1), as bits.
+std::vector<uint64_t> InkedColumns(const InkMask& mask, int x0, int y0, int x1, int y1)
+{
+    int words = (x1 - x0 + 63) / 64;
     std::vector<uint64_t> seen(words, 0);
     for (int y = y0; y < y1; y++) {
         const uint64_t* row = MaskRow(mask, y);
@@ -226,7 +239,20 @@ int SmallLabelAtLeft(const InkMask& mask, int x0, int y0, int x1, int y1)
             seen[i] |= v;
         }
     }
-    auto inked = [&](int i) { return i < width && ((seen[i >> 6] >> (i & 63)) & 1); };
+    return seen;
+}
+
+bool Inked(const std::vector<uint64_t>& seen, int i)
+{
+    return (seen[i >> 6] >> (i & 63)) & 1;
+}
+
+// Where the first cluster of print from the left of a cell ends: its
+// columns, and gaps narrower than half its height, run together as a label's
+// words do; the width where the cell has no print.
+int LabelEnd(const std::vector<uint64_t>& seen, int width, int height)
+{
+    auto inked = [&](int i) { return i < width && Inked(seen, i); };
     int first = 0;
     while (first < width && !inked(first))
         first++;
@@ -243,13 +269,53 @@ int SmallLabelAtLeft(const InkMask& mask, int x0, int y0, int x1, int y1)
             break;
         i = j;
     }
+    return labelEnd;
+}
+
+// The width of a small label at the left of a cell ("+", "$", a boxed
+// letter), the columns right of it free from top to bottom; -1 if the print
+// in the cell is not such a label.
+int SmallLabelAtLeft(const InkMask& mask, int x0, int y0, int x1, int y1)
+{
+    int height = y1 - y0, width = x1 - x0;
+    std::vector<uint64_t> seen = InkedColumns(mask, x0, y0, x1, y1);
+    int labelEnd = LabelEnd(seen, width, height);
     for (int i = labelEnd; i < width; i++)
-        if (inked(i))
+        if (Inked(seen, i))
             return -1;
     int label = labelEnd;
     if (label > height * 3 / 2 || label * 3 > width || width - label < width / 2)
         return -1;
     return label;
+}
+
+// The blank of a cell whose print failed the tests of BoxField: right of the
+// label at its left ("Ja: ____", a caption under the blank's corner), the
+// largest band of rows free of print there, when it is tall enough to write
+// in and wider than the label; else the whole cell, for the scorer to weigh.
+FieldRect BlankBesideLabel(const InkMask& mask, const Sizes& s, const Cell& c)
+{
+    FieldRect whole = { c.x0, c.top + s.margin, c.x1, c.bottom - s.margin };
+    int x0 = c.x0 + s.margin, x1 = c.x1 - s.margin;
+    int y0 = c.top + s.margin, y1 = c.bottom - s.margin;
+    int height = y1 - y0, width = x1 - x0;
+    if (height < s.leastFree || width < s.shortestLine)
+        return whole;
+    std::vector<uint64_t> seen = InkedColumns(mask, x0, y0, x1, y1);
+    int label = LabelEnd(seen, width, height);
+    int a = x0 + label + s.margin;
+    if (x1 - a < s.shortestLine || (x1 - a) * 2 < label)
+        return whole;
+    // A label alone in its cell heads a row of a table.
+    bool more = false;
+    for (int i = label; i < width && !more; i++)
+        more = Inked(seen, i);
+    if (!more)
+        return whole;
+    int bestFrom, bestLength = FreeBand(mask, a, x1, y0, y1, bestFrom);
+    if (bestLength < s.leastFree || bestLength * 2 < height)
+        return whole;
+    return { a, bestFrom, c.x1, bestFrom + bestLength };
 }
 
 // The field of a cell, if it has one: its largest band of rows free of print
@@ -262,14 +328,7 @@ bool BoxField(const InkMask& mask, const Sizes& s, const Cell& c, int leastFree,
     int height = y1 - y0;
     if (height < s.leastFree || x1 - x0 < s.narrowest)
         return false;
-    int bestFrom = 0, bestLength = 0, runFrom = y0;
-    for (int y = y0; y <= y1; y++) {
-        if (y == y1 || RowHasText(mask, y, x0, x1)) {
-            if (y - runFrom > bestLength)
-                bestLength = y - runFrom, bestFrom = runFrom;
-            runFrom = y + 1;
-        }
-    }
+    int bestFrom, bestLength = FreeBand(mask, x0, x1, y0, y1, bestFrom);
     // A sliver between rules that stop short of each other is no place to write.
     if ((x1 - x0) * 3 < height && x1 - x0 < s.underlineHeight * 3 / 2)
         return false;
@@ -550,8 +609,10 @@ void FindRuledFields(const InkMask& mask, const PageScale& scale, const std::vec
                     FormField f;
                     if (BoxField(mask, s, c, s.leastFree, f))
                         boxes.push_back({ f, c.topRule, c.bottomRule });
-                    else if (c.bottom - c.top >= s.leastFree && c.x1 - c.x0 >= s.narrowest && !Hatched(mask, s, c))
-                        AddField(doubtful, FieldBox, c.x0, c.top + s.margin, c.x1, c.bottom - s.margin, 1);
+                    else if (c.bottom - c.top >= s.leastFree && c.x1 - c.x0 >= s.narrowest && !Hatched(mask, s, c)) {
+                        FieldRect r = BlankBesideLabel(mask, s, c);
+                        AddField(doubtful, FieldBox, r.left, r.top, r.right, r.bottom, 1);
+                    }
                     continue;
                 }
                 underline(c.x0, c.x1, c.top + s.margin, c.topRule);

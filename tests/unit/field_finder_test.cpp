@@ -785,6 +785,23 @@ static Sketch RowOverBoxesForm()
     return s;
 }
 
+// Two cells of a row: a short label at the top left of one, a caption in
+// small print at its bottom right, the blank between them ("Ja: ____ mtl.
+// EUR brutto"); a label alone at the left of the other, as a table's rows
+// are headed.
+static Sketch LabelAndCaptionForm()
+{
+    Sketch s = Page();
+    Rule(s, 20, 280, 60);
+    Rule(s, 20, 280, 90);
+    for (double x : { 20.0, 150.0, 279.25 })
+        Upright(s, x, 60, 90.75);
+    Words(s, 24, 70, 36);
+    Words(s, 100, 88, 146, 6);
+    Words(s, 154, 78, 200);
+    return s;
+}
+
 TEST(FieldFinder, MissesAndFalseFindsOfFormsNeverSeen)
 {
     const Scan scanned = { 150, 0.4, true, 8 };
@@ -984,6 +1001,31 @@ TEST(FieldFinder, BlanksInARowOverBoxesAreCandidates)
                      c.field.area.right * 72.0 / 150 < b.x1 + 8;
         }
         EXPECT_EQ(found, 1) << "the blank from " << b.x0 << " pt";
+    }
+}
+
+// A cell whose print fails the finder's tests is put to the scorer as the
+// blank right of its label, above the caption under it, when there is print
+// besides the label; a label alone in its cell heads a row of a table, and
+// the whole cell is put, as it is.
+TEST(FieldFinder, TheBlankBesideALabelAndItsCaptionIsTheCandidate)
+{
+    std::vector<FieldCandidate> weighed = Weighed(LabelAndCaptionForm());
+    struct Cell { const char* name; double x0, x1, left0, left1, bottom1; };
+    const Cell cells[] = {
+        { "the blank after a label, over a caption", 20, 150, 32, 40, 85 },
+        { "a cell holding a label alone", 150, 280, 149, 153, 91 },
+    };
+    for (const Cell& cell : cells) {
+        int found = 0;
+        for (const FieldCandidate& c : weighed) {
+            double mx, my;
+            MiddleInPoints(c.field, 150, mx, my);
+            double left = c.field.area.left * 72.0 / 150, bottom = c.field.area.bottom * 72.0 / 150;
+            found += c.field.kind == FieldBox && mx > cell.x0 && mx < cell.x1 && my > 60 && my < 90 &&
+                     left >= cell.left0 && left <= cell.left1 && bottom <= cell.bottom1;
+        }
+        EXPECT_EQ(found, 1) << cell.name;
     }
 }
 
