@@ -36,6 +36,7 @@ struct Sizes {
     int feet;         // how near the rule a label's feet stand
     int lineHeight;   // the most of an underline's band that is its field
     int shortDotted;  // a dotted leader is at least this long
+    int wordGap;      // the widest gap between the words of one label
 };
 
 bool RowHasText(const InkMask& mask, int y, int x0, int x1)
@@ -248,15 +249,15 @@ bool Inked(const std::vector<uint64_t>& seen, int i)
 }
 
 // Where the first cluster of print from the left of a cell ends: its
-// columns, and gaps narrower than half its height, run together as a label's
+// columns, and gaps no wider than `gapLimit`, run together as a label's
 // words do; the width where the cell has no print.
-int LabelEnd(const std::vector<uint64_t>& seen, int width, int height)
+int LabelEnd(const std::vector<uint64_t>& seen, int width, int gapLimit)
 {
     auto inked = [&](int i) { return i < width && Inked(seen, i); };
     int first = 0;
     while (first < width && !inked(first))
         first++;
-    int labelEnd = first, gapLimit = std::max(3, height / 2);
+    int labelEnd = first;
     for (int i = first; i < width;) {
         if (inked(i)) {
             labelEnd = ++i;
@@ -279,7 +280,7 @@ int SmallLabelAtLeft(const InkMask& mask, int x0, int y0, int x1, int y1)
 {
     int height = y1 - y0, width = x1 - x0;
     std::vector<uint64_t> seen = InkedColumns(mask, x0, y0, x1, y1);
-    int labelEnd = LabelEnd(seen, width, height);
+    int labelEnd = LabelEnd(seen, width, std::max(3, height / 2));
     for (int i = labelEnd; i < width; i++)
         if (Inked(seen, i))
             return -1;
@@ -302,7 +303,7 @@ FieldRect BlankBesideLabel(const InkMask& mask, const Sizes& s, const Cell& c)
     if (height < s.leastFree || width < s.shortestLine)
         return whole;
     std::vector<uint64_t> seen = InkedColumns(mask, x0, y0, x1, y1);
-    int label = LabelEnd(seen, width, height);
+    int label = LabelEnd(seen, width, std::max(3, std::min(height / 2, s.wordGap)));
     int a = x0 + label + s.margin;
     if (x1 - a < s.shortestLine || (x1 - a) * 2 < label)
         return whole;
@@ -444,6 +445,7 @@ void FindRuledFields(const InkMask& mask, const PageScale& scale, const std::vec
     s.feet = scale.Points(2.5);
     s.lineHeight = scale.Points(14);
     s.shortDotted = scale.Points(36);
+    s.wordGap = scale.Points(5);
 
     std::vector<int> order(level.size());
     for (size_t i = 0; i < order.size(); i++)

@@ -787,8 +787,8 @@ static Sketch RowOverBoxesForm()
 
 // Two cells of a row: a short label at the top left of one, a caption in
 // small print at its bottom right, the blank between them ("Ja: ____ mtl.
-// EUR brutto"); a label alone at the left of the other, as a table's rows
-// are headed.
+// EUR brutto"), the caption a word's gap or two right of the label; a label
+// alone at the left of the other, as a table's rows are headed.
 static Sketch LabelAndCaptionForm()
 {
     Sketch s = Page();
@@ -797,7 +797,7 @@ static Sketch LabelAndCaptionForm()
     for (double x : { 20.0, 150.0, 279.25 })
         Upright(s, x, 60, 90.75);
     Words(s, 24, 70, 36);
-    Words(s, 100, 88, 146, 6);
+    Words(s, 44, 88, 146, 6);
     Words(s, 154, 78, 200);
     return s;
 }
