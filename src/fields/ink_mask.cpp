@@ -442,6 +442,9 @@ double EstimateSlope(const InkMask& mask, const PageScale& scale)
     }
     if (runs.size() < 4)
         return 0.0;
+    double total = 0;
+    for (const LongRun& r : runs)
+        total += r.length;
     if (runs.size() > 100000) {
         size_t step = runs.size() / 100000 + 1, k = 0;
         for (size_t i = 0; i < runs.size(); i += step)
@@ -474,6 +477,15 @@ double EstimateSlope(const InkMask& mask, const PageScale& scale)
         double s = score(tan(a * degree));
         if (s > bestScore * 1.0001)
             bestScore = s, best = a;
+    }
+    // Less ink in long runs than two rules across the page tells a turn only
+    // where it lines up into a rule at least a fifth of the page long, as one
+    // turned rule's pieces do: the blobs of an emblem line up a little better
+    // at some slope by chance, into no rule.
+    if (total < 2.0 * mask.width) {
+        score(tan(best * degree));
+        if (*std::max_element(bins.begin(), bins.end()) * 5 < mask.width)
+            return 0.0;
     }
     return tan(best * degree);
 }

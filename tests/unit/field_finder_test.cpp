@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fields/field_finder.h"
+#include "fields/field_parts.h"
 #include "view/form_fields.h"
 
 // A small synthetic form, drawn in points (1/72 inch) from its top-left
@@ -802,6 +803,19 @@ static Sketch LabelAndCaptionForm()
     return s;
 }
 
+// A straight page with an emblem at its top, two columns of blocks, the
+// right one a little lower, and a line of print under it.
+static Sketch EmblemForm()
+{
+    Sketch s = Page();
+    for (int k = 0; k < 3; k++) {
+        Ink(s, 20, 20 + 4 * k, 36, 22 + 4 * k);
+        Ink(s, 50, 20.5 + 4 * k, 66, 22.5 + 4 * k);
+    }
+    Words(s, 20, 60, 200);
+    return s;
+}
+
 TEST(FieldFinder, MissesAndFalseFindsOfFormsNeverSeen)
 {
     const Scan scanned = { 150, 0.4, true, 8 };
@@ -921,6 +935,31 @@ TEST(FieldFinder, BoxesAsScansLeaveThemPassTheFindersTestsAndLookAlikesDoNot)
     };
     for (const BoxCase& c : cases)
         EXPECT_EQ(PassedIn(Weighed(c.sketch), FieldCheck, c.x0, c.y0, c.x1, c.y1), c.passed) << c.name;
+}
+
+// A page is turned by the slope its rules lie at, where they are enough to
+// tell it; an emblem's bars that line up at a slope by chance are not, and a
+// straight page levelled by a turn that is not there shears its boxes.
+TEST(FieldFinder, APageIsTurnedOnlyWhereItsRulesAreEnoughToTellIt)
+{
+    struct TurnCase { const char* name; Sketch sketch; double turn, want; };
+    const TurnCase cases[] = {
+        { "an emblem on a straight page", EmblemForm(), 0, 0 },
+        { "a table turned 0.4 degree", TableForm(), 0.4, 0.4 },
+        { "a straight table", TableForm(), 0, 0 },
+        { "a comb's one rule turned 0.6 degree", CombForm(), 0.6, 0.6 },
+    };
+    for (const TurnCase& c : cases) {
+        Scan scan;
+        scan.turn = c.turn;
+        Picture p = Render(c.sketch, scan);
+        PageScale scale = { scan.dpi };
+        InkLevels levels = MeasureInkLevels(p.image);
+        InkMask mask;
+        PackInkMask(p.image, levels.faint, levels.tint, scale.Points(1.2), mask);
+        double degrees = fabs(atan(EstimateSlope(mask, scale))) * 180.0 / 3.141592653589793;
+        EXPECT_NEAR(degrees, c.want, 0.06) << c.name;
+    }
 }
 
 // The stems of a label standing on a cell's rule are no comb: the cells of
