@@ -223,6 +223,18 @@ bool RuleRunsPast(const InkMask& m, int y, int x0, int x1)
     return MaskCount(m, y, x0 - w, x1 + w) * 10 >= 3 * w * 9;
 }
 
+// Whether the rows [y0, y1) over or under a box hold little ink between its
+// sides, rules running on past it aside: a letter's stem goes on there, a
+// table's rule may lie close.
+bool EndsAtCorners(const InkMask& m, int x0, int x1, int y0, int y1)
+{
+    int ink = 0;
+    for (int y = y0; y < y1; y++)
+        if (!RuleRunsPast(m, y, x0, x1))
+            ink += MaskCount(m, y, x0, x1);
+    return ink * 4 <= x1 - x0;
+}
+
 bool Outline(const InkMask& m, const Shape& s, bool round, bool standsClear)
 {
     int w = s.right - s.left, h = s.bottom - s.top;
@@ -328,7 +340,10 @@ void FindCheckBoxes(const InkMask& mask, const PageScale& scale, std::vector<For
             int left = EdgeAcross(mask, middle, midRow, -1, most);
             int width = right - left;
             int slack = std::max(2, height / 8);
-            if (left < 0 || right < 0 || height - width > slack || width - height > slack + (onRule ? stroke : 0))
+            // A box up to half as wide again as tall is a check box too
+            // ("Standard [  ]"), where it stands clear with four whole sides.
+            bool wide = width - height > slack + (onRule ? stroke : 0);
+            if (left < 0 || right < 0 || height - width > slack || (wide && width * 2 > height * 3))
                 continue;
             int t = std::max(1, std::min(stroke, height / 4));
             Shape s = { left, y, right, bottom, t, t, t };
@@ -348,7 +363,7 @@ void FindCheckBoxes(const InkMask& mask, const PageScale& scale, std::vector<For
             }
             bool standsClear = before && ClearOnItsLine(mask, s, near, 1);
             if (!LightEvenLine(mask, s, standsClear) || !clear) {
-                if (sides)
+                if (sides && !wide)
                     doubtful.push_back(box);
                 continue;
             }
@@ -357,9 +372,14 @@ void FindCheckBoxes(const InkMask& mask, const PageScale& scale, std::vector<For
             if (round && (!Apart(mask, s, near) || !EvenRing(mask, s) ||
                           !ClearOnItsLine(mask, s, width / 2, -1)))
                 continue;
+            // (Its sides end at its corners: the bowl of a bold R or P has
+            // the letter's stem going on under it.)
+            if (wide && (!square || !standsClear || !EndsAtCorners(mask, left, right, std::max(0, y - near), y) ||
+                         !EndsAtCorners(mask, left, right, bottom, std::min(mask.height, bottom + near))))
+                continue;
             if ((square || round) && Outline(mask, s, round, standsClear))
                 found.push_back(box);
-            else if (sides)
+            else if (sides && !wide)
                 doubtful.push_back(box);
         }
     }

@@ -685,6 +685,26 @@ static Sketch LetterAgainstBoxForm(double stroke)
     return s;
 }
 
+// A box half as wide again as it is tall after its label ("Standard [  ]");
+// or the bowl of a big letter R of that shape, its stem and leg going on
+// under it.
+static Sketch WideBoxForm(bool letter)
+{
+    Sketch s = Page();
+    if (letter) {
+        Ink(s, 60, 58, 61.5, 80);     // the stem
+        Ink(s, 60, 58, 75, 59);       // the bowl's top
+        Ink(s, 74, 58, 75, 70);       // its right
+        Ink(s, 60, 69, 75, 70);       // its bottom
+        Ink(s, 68, 70, 69.5, 80);     // the leg
+        Words(s, 80, 80, 120, 22);
+    } else {
+        Words(s, 20, 70, 52);
+        Frame(s, 60, 60, 74, 70);
+    }
+    return s;
+}
+
 // A box whose top a scan left ragged: a little more ink just over it at
 // both corners, running out past its sides.
 static Sketch RaggedTopBoxForm()
@@ -921,7 +941,8 @@ TEST(FieldFinder, CheckBoxesOnATablesRulesPassTheFindersTests)
 // printed right against its left side is clear well into its sides, a bold
 // letter's square hole after another letter is not; a box whose uprights a
 // scan made heavy passes when it stands clear on its line, not with a
-// letter right after it, where it may be a bold letter's bowl.
+// letter right after it, where it may be a bold letter's bowl; a box wider
+// than tall passes, a letter's bowl of its shape does not.
 TEST(FieldFinder, BoxesAsScansLeaveThemPassTheFindersTestsAndLookAlikesDoNot)
 {
     struct BoxCase { const char* name; Sketch sketch; double x0, y0, x1, y1; int passed; };
@@ -932,6 +953,8 @@ TEST(FieldFinder, BoxesAsScansLeaveThemPassTheFindersTestsAndLookAlikesDoNot)
         { "a box with heavy uprights standing clear", HeavyUprightsBoxForm(false), 61, 61, 70, 69, 1 },
         { "a box with heavy uprights, a letter right after it", HeavyUprightsBoxForm(true), 61, 61, 70, 69, 0 },
         { "a box joined to the rule above it", BoxUnderARuleForm(), 61, 62, 70, 71, 1 },
+        { "a box nearly half as wide again as tall", WideBoxForm(false), 60, 60, 74, 70, 1 },
+        { "a big letter R's bowl of that shape", WideBoxForm(true), 60, 58, 75, 70, 0 },
     };
     for (const BoxCase& c : cases)
         EXPECT_EQ(PassedIn(Weighed(c.sketch), FieldCheck, c.x0, c.y0, c.x1, c.y1), c.passed) << c.name;
