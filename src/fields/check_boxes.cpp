@@ -223,6 +223,14 @@ bool RuleRunsPast(const InkMask& m, int y, int x0, int x1)
     return MaskCount(m, y, x0 - w, x1 + w) * 10 >= 3 * w * 9;
 }
 
+// Whether a rule in row y covers [x0, x1) and runs on past one end of it
+// as far again: a box may hang at the start or the end of a rule.
+bool RuleRunsOn(const InkMask& m, int y, int x0, int x1)
+{
+    int w = x1 - x0;
+    return MaskCount(m, y, x0 - w, x1) * 10 >= 2 * w * 9 || MaskCount(m, y, x0, x1 + w) * 10 >= 2 * w * 9;
+}
+
 // Whether the rows [y0, y1) over or under a box hold little ink between its
 // sides, rules running on past it aside: a letter's stem goes on there, a
 // table's rule may lie close.
@@ -320,10 +328,12 @@ void FindCheckBoxes(const InkMask& mask, const PageScale& scale, std::vector<For
             // (Ink over half of it in the row above is a stroke going on up;
             // less is a scan's ragged edge, or a rule's blurred close above.
             // A rule running on past both its ends is one a scan joined the
-            // box to: the box hangs from it.)
+            // box to, and one running on past one end one the box hangs from
+            // at its start or its end.)
             int length = end - start;
             if (length > most + 2 ||
-                (MaskCount(mask, y - 1, start, end) > length / 2 && !RuleRunsPast(mask, y - 1, start, end)))
+                (MaskCount(mask, y - 1, start, end) > length / 2 && !RuleRunsPast(mask, y - 1, start, end) &&
+                 !RuleRunsOn(mask, y - 1, start, end)))
                 continue;
             int middle = (start + end) / 2;
             int stroke, inside, bottom;

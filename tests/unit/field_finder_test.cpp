@@ -749,11 +749,11 @@ static Sketch LabelOnTheRuleForm()
 }
 
 // A box in a table's row that a scan joined to the rule above it: its top
-// side runs on into the rule.
-static Sketch BoxUnderARuleForm()
+// side runs on into the rule; or a box hanging at the start of a rule.
+static Sketch BoxUnderARuleForm(bool atStart = false)
 {
     Sketch s = Page();
-    Rule(s, 30, 120, 60, 1.44);
+    Rule(s, atStart ? 60 : 30, 120, 60, 1.44);
     Frame(s, 60, 61.44, 70.56, 72, 1.44);
     Rule(s, 30, 120, 74, 1.44);
     return s;
@@ -953,6 +953,7 @@ TEST(FieldFinder, BoxesAsScansLeaveThemPassTheFindersTestsAndLookAlikesDoNot)
         { "a box with heavy uprights standing clear", HeavyUprightsBoxForm(false), 61, 61, 70, 69, 1 },
         { "a box with heavy uprights, a letter right after it", HeavyUprightsBoxForm(true), 61, 61, 70, 69, 0 },
         { "a box joined to the rule above it", BoxUnderARuleForm(), 61, 62, 70, 71, 1 },
+        { "a box hanging at the start of a rule", BoxUnderARuleForm(true), 61, 62, 70, 71, 1 },
         { "a box nearly half as wide again as tall", WideBoxForm(false), 60, 60, 74, 70, 1 },
         { "a big letter R's bowl of that shape", WideBoxForm(true), 60, 58, 75, 70, 0 },
     };
