@@ -293,7 +293,8 @@ int SmallLabelAtLeft(const InkMask& mask, int x0, int y0, int x1, int y1)
 // The blank of a cell whose print failed the tests of BoxField: right of the
 // label at its left ("Ja: ____", a caption under the blank's corner), the
 // largest band of rows free of print there, when it is tall enough to write
-// in and wider than the label; else the whole cell, for the scorer to weigh.
+// in and at least half as wide as the label; else the whole cell, for the
+// scorer to weigh.
 FieldRect BlankBesideLabel(const InkMask& mask, const Sizes& s, const Cell& c)
 {
     FieldRect whole = { c.x0, c.top + s.margin, c.x1, c.bottom - s.margin };
