@@ -215,12 +215,18 @@ bool SquareInside(const InkMask& m, const Shape& s)
     return middle * 9 >= w * 4 && down * 9 >= (s.bottom - s.top) * 4 && high >= middle - slack && low >= middle - slack;
 }
 
+// A rule in row y along [x0, x1): nine tenths of it inked.
+bool RuleAlong(const InkMask& m, int y, int x0, int x1)
+{
+    return MaskCount(m, y, x0, x1) * 10 >= (x1 - x0) * 9;
+}
+
 // A rule in row y running on past both ends of [x0, x1), as far again as
-// that stretch is long each way: nine tenths of the span inked.
+// that stretch is long each way.
 bool RuleRunsPast(const InkMask& m, int y, int x0, int x1)
 {
     int w = x1 - x0;
-    return MaskCount(m, y, x0 - w, x1 + w) * 10 >= 3 * w * 9;
+    return RuleAlong(m, y, x0 - w, x1 + w);
 }
 
 // Whether a rule in row y covers [x0, x1) and runs on past one end of it
@@ -228,7 +234,7 @@ bool RuleRunsPast(const InkMask& m, int y, int x0, int x1)
 bool RuleRunsOn(const InkMask& m, int y, int x0, int x1)
 {
     int w = x1 - x0;
-    return MaskCount(m, y, x0 - w, x1) * 10 >= 2 * w * 9 || MaskCount(m, y, x0, x1 + w) * 10 >= 2 * w * 9;
+    return RuleAlong(m, y, x0 - w, x1) || RuleAlong(m, y, x0, x1 + w);
 }
 
 // Whether the rows [y0, y1) over or under a box hold little ink between its

@@ -248,6 +248,15 @@ bool Inked(const std::vector<uint64_t>& seen, int i)
     return (seen[i >> 6] >> (i & 63)) & 1;
 }
 
+// Whether any of the columns [from, width) has print.
+bool InkedFrom(const std::vector<uint64_t>& seen, int from, int width)
+{
+    for (int i = from; i < width; i++)
+        if (Inked(seen, i))
+            return true;
+    return false;
+}
+
 // Where the first cluster of print from the left of a cell ends: its
 // columns, and gaps no wider than `gapLimit`, run together as a label's
 // words do; the width where the cell has no print.
@@ -281,9 +290,8 @@ int SmallLabelAtLeft(const InkMask& mask, int x0, int y0, int x1, int y1)
     int height = y1 - y0, width = x1 - x0;
     std::vector<uint64_t> seen = InkedColumns(mask, x0, y0, x1, y1);
     int labelEnd = LabelEnd(seen, width, std::max(3, height / 2));
-    for (int i = labelEnd; i < width; i++)
-        if (Inked(seen, i))
-            return -1;
+    if (InkedFrom(seen, labelEnd, width))
+        return -1;
     int label = labelEnd;
     if (label > height * 3 / 2 || label * 3 > width || width - label < width / 2)
         return -1;
@@ -309,10 +317,7 @@ FieldRect BlankBesideLabel(const InkMask& mask, const Sizes& s, const Cell& c)
     if (x1 - a < s.shortestLine || (x1 - a) * 2 < label)
         return whole;
     // A label alone in its cell heads a row of a table.
-    bool more = false;
-    for (int i = label; i < width && !more; i++)
-        more = Inked(seen, i);
-    if (!more)
+    if (!InkedFrom(seen, label, width))
         return whole;
     int bestFrom, bestLength = FreeBand(mask, a, x1, y0, y1, bestFrom);
     if (bestLength < s.leastFree || bestLength * 2 < height)

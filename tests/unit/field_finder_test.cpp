@@ -879,12 +879,18 @@ TEST(FieldFinder, MissesAndFalseFindsOfFormsNeverSeen)
     }
 }
 
-// The middle of a field found on a page drawn at `dpi`, in the page's points.
-static void MiddleInPoints(const FormField& f, int dpi, double& x, double& y)
-{
-    x = (f.area.left + f.area.right) / 2.0 * 72.0 / dpi;
-    y = (f.area.top + f.area.bottom) / 2.0 * 72.0 / dpi;
-}
+// A candidate weighed on a sketch drawn at 150 dpi, in the page's points:
+// its sides and its middle.
+struct InPoints {
+    double left, top, right, bottom, mx, my;
+    explicit InPoints(const FieldCandidate& c)
+    {
+        const FieldRect& a = c.field.area;
+        const double k = 72.0 / 150;
+        left = a.left * k, top = a.top * k, right = a.right * k, bottom = a.bottom * k;
+        mx = (left + right) / 2, my = (top + bottom) / 2;
+    }
+};
 
 // The candidates of `kind` (of that many cells, if given) that passed the
 // finder's own tests with their middle in the area, in points, ends included.
@@ -893,10 +899,9 @@ static int PassedIn(const std::vector<FieldCandidate>& weighed, FieldKind kind, 
 {
     int passed = 0;
     for (const FieldCandidate& c : weighed) {
-        double mx, my;
-        MiddleInPoints(c.field, 150, mx, my);
+        InPoints p(c);
         passed += c.field.kind == kind && (cells == 0 || c.field.cells == cells) && c.features[28] == 1.0f &&
-                  mx >= x0 && mx <= x1 && my >= y0 && my <= y1;
+                  p.mx >= x0 && p.mx <= x1 && p.my >= y0 && p.my <= y1;
     }
     return passed;
 }
@@ -1014,12 +1019,11 @@ TEST(FieldFinder, ALineUnderTwoLinesAFewPointsApartIsOneCandidate)
     std::vector<FieldCandidate> weighed = Weighed(LabelledLongLineForm(true));
     int pieces = 0, whole = 0;
     for (const FieldCandidate& c : weighed) {
-        double mx, my;
-        MiddleInPoints(c.field, 150, mx, my);
-        if (my < 75 || my > 90)
+        InPoints p(c);
+        if (p.my < 75 || p.my > 90)
             continue;
         pieces++;
-        whole += c.field.area.left * 72.0 / 150 < 70 && c.field.area.right * 72.0 / 150 > 280;
+        whole += p.left < 70 && p.right > 280;
     }
     EXPECT_EQ(pieces, 1);
     EXPECT_EQ(whole, 1);
@@ -1058,10 +1062,8 @@ TEST(FieldFinder, BlanksInARowOverBoxesAreCandidates)
     for (const Blank& b : { Blank{ 75, 145 }, Blank{ 190, 278 } }) {
         int found = 0;
         for (const FieldCandidate& c : weighed) {
-            double mx, my;
-            MiddleInPoints(c.field, 150, mx, my);
-            found += mx > b.x0 && mx < b.x1 && my > 68 && my < 80 && c.field.area.left * 72.0 / 150 > b.x0 - 8 &&
-                     c.field.area.right * 72.0 / 150 < b.x1 + 8;
+            InPoints p(c);
+            found += p.mx > b.x0 && p.mx < b.x1 && p.my > 68 && p.my < 80 && p.left > b.x0 - 8 && p.right < b.x1 + 8;
         }
         EXPECT_EQ(found, 1) << "the blank from " << b.x0 << " pt";
     }
@@ -1082,11 +1084,9 @@ TEST(FieldFinder, TheBlankBesideALabelAndItsCaptionIsTheCandidate)
     for (const Cell& cell : cells) {
         int found = 0;
         for (const FieldCandidate& c : weighed) {
-            double mx, my;
-            MiddleInPoints(c.field, 150, mx, my);
-            double left = c.field.area.left * 72.0 / 150, bottom = c.field.area.bottom * 72.0 / 150;
-            found += c.field.kind == FieldBox && mx > cell.x0 && mx < cell.x1 && my > 60 && my < 90 &&
-                     left >= cell.left0 && left <= cell.left1 && bottom <= cell.bottom1;
+            InPoints p(c);
+            found += c.field.kind == FieldBox && p.mx > cell.x0 && p.mx < cell.x1 && p.my > 60 && p.my < 90 &&
+                     p.left >= cell.left0 && p.left <= cell.left1 && p.bottom <= cell.bottom1;
         }
         EXPECT_EQ(found, 1) << cell.name;
     }
@@ -1099,10 +1099,9 @@ TEST(FieldFinder, AHatchedCellIsNoCandidate)
     std::vector<FieldCandidate> weighed = Weighed(HatchedCellForm());
     int empty = 0;
     for (const FieldCandidate& c : weighed) {
-        double mx, my;
-        MiddleInPoints(c.field, 150, mx, my);
-        EXPECT_FALSE(mx > 120 && mx < 200 && my > 60 && my < 85) << "a candidate in the hatched cell";
-        empty += (mx < 120 || mx > 200) && my > 60 && my < 85;
+        InPoints p(c);
+        EXPECT_FALSE(p.mx > 120 && p.mx < 200 && p.my > 60 && p.my < 85) << "a candidate in the hatched cell";
+        empty += (p.mx < 120 || p.mx > 200) && p.my > 60 && p.my < 85;
     }
     EXPECT_EQ(empty, 2);
 }
