@@ -320,12 +320,24 @@ bool ClearOnItsLine(const InkMask& m, const Shape& s, int distance, int step)
     return ink <= 1 + (s.bottom - s.top) / 3;
 }
 
+// A box drawn with a line no heavier than a fifth of its height, clear for
+// two thirds of its width and height inside: at the size of a bold letter's
+// hole, a letter's strokes are heavier and its hole smaller.
+bool FineLine(const InkMask& m, const Shape& s)
+{
+    int sides[4], middle, down;
+    SideWeights(m, s, sides);
+    Hole(m, s, middle, down);
+    int h = s.bottom - s.top, w = s.right - s.left;
+    return *std::max_element(sides, sides + 4) * 5 <= h && middle * 3 >= w * 2 && down * 3 >= h * 2;
+}
+
 }  // namespace
 
 void FindCheckBoxes(const InkMask& mask, const PageScale& scale, std::vector<FormField>& out,
                     std::vector<FormField>& doubtful)
 {
-    int least = scale.Points(6.5), most = scale.Points(18);
+    int least = scale.Points(5.5), usual = scale.Points(6.5), most = scale.Points(18);
     std::vector<FormField> found;
     for (int y = 1; y < mask.height - least; y++) {
         const uint64_t* row = MaskRow(mask, y);
@@ -359,6 +371,9 @@ void FindCheckBoxes(const InkMask& mask, const PageScale& scale, std::vector<For
             // A box up to half as wide again as tall is a check box too
             // ("Standard [  ]"), where it stands clear with four whole sides.
             bool wide = width - height > slack + (onRule ? stroke : 0);
+            // One smaller than most ("I [ ]have", 6 points) is held to the
+            // same, and to a fine line round a wide hole.
+            bool small = height < usual;
             if (left < 0 || right < 0 || height - width > slack || (wide && width * 2 > height * 3))
                 continue;
             int t = std::max(1, std::min(stroke, height / 4));
@@ -379,7 +394,7 @@ void FindCheckBoxes(const InkMask& mask, const PageScale& scale, std::vector<For
             }
             bool standsClear = before && ClearOnItsLine(mask, s, near, 1);
             if (!LightEvenLine(mask, s, standsClear) || !clear) {
-                if (sides && !wide)
+                if (sides && !wide && !small)
                     doubtful.push_back(box);
                 continue;
             }
@@ -390,12 +405,14 @@ void FindCheckBoxes(const InkMask& mask, const PageScale& scale, std::vector<For
                 continue;
             // (Its sides end at its corners: the bowl of a bold R or P has
             // the letter's stem going on under it.)
-            if (wide && (!square || !standsClear || !EndsAtCorners(mask, left, right, std::max(0, y - near), y) ||
-                         !EndsAtCorners(mask, left, right, bottom, std::min(mask.height, bottom + near))))
+            if ((wide || small) &&
+                (!square || !standsClear || (small && !FineLine(mask, s)) ||
+                 !EndsAtCorners(mask, left, right, std::max(0, y - near), y) ||
+                 !EndsAtCorners(mask, left, right, bottom, std::min(mask.height, bottom + near))))
                 continue;
             if ((square || round) && Outline(mask, s, round, standsClear))
                 found.push_back(box);
-            else if (sides && !wide)
+            else if (sides && !wide && !small)
                 doubtful.push_back(box);
         }
     }

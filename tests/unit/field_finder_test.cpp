@@ -705,6 +705,18 @@ static Sketch WideBoxForm(bool letter)
     return s;
 }
 
+// A box smaller than most, 5.76 points, drawn with a line of a point and
+// set three points before the word it goes with ("I [ ]have"); or a bold
+// letter's hole of that size, its strokes half as heavy again.
+static Sketch SmallBoxForm(bool letter)
+{
+    Sketch s = Page();
+    Words(s, 20, 65.76, 56);
+    Frame(s, 60, 60, 65.76, 65.76, letter ? 1.44 : 0.96);
+    Words(s, 68.64, 65.76, 100);
+    return s;
+}
+
 // A box whose top a scan left ragged: a little more ink just over it at
 // both corners, running out past its sides.
 static Sketch RaggedTopBoxForm()
@@ -947,7 +959,8 @@ TEST(FieldFinder, CheckBoxesOnATablesRulesPassTheFindersTests)
 // letter's square hole after another letter is not; a box whose uprights a
 // scan made heavy passes when it stands clear on its line, not with a
 // letter right after it, where it may be a bold letter's bowl; a box wider
-// than tall passes, a letter's bowl of its shape does not.
+// than tall passes, a letter's bowl of its shape does not; a box smaller
+// than most passes with a fine line, a bold letter's hole does not.
 TEST(FieldFinder, BoxesAsScansLeaveThemPassTheFindersTestsAndLookAlikesDoNot)
 {
     struct BoxCase { const char* name; Sketch sketch; double x0, y0, x1, y1; int passed; };
@@ -961,6 +974,8 @@ TEST(FieldFinder, BoxesAsScansLeaveThemPassTheFindersTestsAndLookAlikesDoNot)
         { "a box hanging at the start of a rule", BoxUnderARuleForm(true), 61, 62, 70, 71, 1 },
         { "a box nearly half as wide again as tall", WideBoxForm(false), 60, 60, 74, 70, 1 },
         { "a big letter R's bowl of that shape", WideBoxForm(true), 60, 58, 75, 70, 0 },
+        { "a small box before its word", SmallBoxForm(false), 60, 60, 66, 66, 1 },
+        { "a bold letter's hole of that size", SmallBoxForm(true), 60, 60, 66, 66, 0 },
     };
     for (const BoxCase& c : cases)
         EXPECT_EQ(PassedIn(Weighed(c.sketch), FieldCheck, c.x0, c.y0, c.x1, c.y1), c.passed) << c.name;
