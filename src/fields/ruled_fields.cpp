@@ -248,21 +248,21 @@ bool Inked(const std::vector<uint64_t>& seen, int i)
     return (seen[i >> 6] >> (i & 63)) & 1;
 }
 
-// Whether any of the columns [from, width) has print.
-bool InkedFrom(const std::vector<uint64_t>& seen, int from, int width)
+// Whether any of the columns [from, to) has print.
+bool InkedIn(const std::vector<uint64_t>& seen, int from, int to)
 {
-    for (int i = from; i < width; i++)
+    for (int i = from; i < to; i++)
         if (Inked(seen, i))
             return true;
     return false;
 }
 
-// Where the first cluster of print from the left of a cell ends: its
-// columns, and gaps no wider than `gapLimit`, run together as a label's
-// words do; the width where the cell has no print.
-int LabelEnd(const std::vector<uint64_t>& seen, int width, int gapLimit)
+// Where the first cluster of print from the left of a cell ends (from its
+// right with `fromRight`): its columns, and gaps no wider than `gapLimit`,
+// run together as a label's words do; the width where the cell has no print.
+int LabelEnd(const std::vector<uint64_t>& seen, int width, int gapLimit, bool fromRight = false)
 {
-    auto inked = [&](int i) { return i < width && Inked(seen, i); };
+    auto inked = [&](int i) { return i < width && Inked(seen, fromRight ? width - 1 - i : i); };
     int first = 0;
     while (first < width && !inked(first))
         first++;
@@ -283,16 +283,16 @@ int LabelEnd(const std::vector<uint64_t>& seen, int width, int gapLimit)
 }
 
 // The width of a small label at the left of a cell ("+", "$", a boxed
-// letter), the columns right of it free from top to bottom; -1 if the print
-// in the cell is not such a label.
-int SmallLabelAtLeft(const InkMask& mask, int x0, int y0, int x1, int y1)
+// letter), or at its right with `atRight` (the printed cents of an amount,
+// "00"), the rest of the cell free from top to bottom; -1 if the print in
+// the cell is not such a label.
+int SmallLabelAtSide(const InkMask& mask, int x0, int y0, int x1, int y1, bool atRight)
 {
     int height = y1 - y0, width = x1 - x0;
     std::vector<uint64_t> seen = InkedColumns(mask, x0, y0, x1, y1);
-    int labelEnd = LabelEnd(seen, width, std::max(3, height / 2));
-    if (InkedFrom(seen, labelEnd, width))
+    int label = LabelEnd(seen, width, std::max(3, height / 2), atRight);
+    if (atRight ? InkedIn(seen, 0, width - label) : InkedIn(seen, label, width))
         return -1;
-    int label = labelEnd;
     if (label > height * 3 / 2 || label * 3 > width || width - label < width / 2)
         return -1;
     return label;
@@ -317,7 +317,7 @@ FieldRect BlankBesideLabel(const InkMask& mask, const Sizes& s, const Cell& c)
     if (x1 - a < s.shortestLine || (x1 - a) * 2 < label)
         return whole;
     // A label alone in its cell heads a row of a table.
-    if (!InkedFrom(seen, label, width))
+    if (!InkedIn(seen, label, width))
         return whole;
     int bestFrom, bestLength = FreeBand(mask, a, x1, y0, y1, bestFrom);
     if (bestLength < s.leastFree || bestLength * 2 < height)
@@ -326,8 +326,8 @@ FieldRect BlankBesideLabel(const InkMask& mask, const Sizes& s, const Cell& c)
 }
 
 // The field of a cell, if it has one: its largest band of rows free of print
-// when that is half its height, or all but a small label at its left where
-// that is more.
+// when that is half its height, or all but a small label at its left or its
+// right where that is more.
 bool BoxField(const InkMask& mask, const Sizes& s, const Cell& c, int leastFree, FormField& field)
 {
     int x0 = c.x0 + s.margin, x1 = c.x1 - s.margin;
@@ -339,12 +339,18 @@ bool BoxField(const InkMask& mask, const Sizes& s, const Cell& c, int leastFree,
     // A sliver between rules that stop short of each other is no place to write.
     if ((x1 - x0) * 3 < height && x1 - x0 < s.underlineHeight * 3 / 2)
         return false;
-    // The space right of a small label at the left ("+", "$", a boxed
-    // letter), unless the rows clear of print over or under it are more.
-    int label = bestLength < height ? SmallLabelAtLeft(mask, x0, y0, x1, y1) : -1;
+    // The space beside a small label at the left ("+", "$", a boxed letter)
+    // or at the right (the cents printed after an amount), unless the rows
+    // clear of print over or under it are more.
+    int left = bestLength < height ? SmallLabelAtSide(mask, x0, y0, x1, y1, false) : -1;
+    int right = bestLength < height && left < 0 ? SmallLabelAtSide(mask, x0, y0, x1, y1, true) : -1;
+    int label = std::max(left, right);
     bool rows = bestLength * 2 >= height && bestLength >= leastFree;
     if (label >= 0 && (!rows || (x1 - x0 - label) * (long long)height > (long long)(x1 - x0) * bestLength)) {
-        field = { FieldBox, { x0 + label + s.margin, y0, c.x1, y1 }, 1 };
+        if (left >= 0)
+            field = { FieldBox, { x0 + label + s.margin, y0, c.x1, y1 }, 1 };
+        else
+            field = { FieldBox, { c.x0, y0, x1 - label - s.margin, y1 }, 1 };
         return true;
     }
     if (rows)

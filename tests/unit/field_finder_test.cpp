@@ -653,6 +653,17 @@ static Sketch SignedAmountForm()
     return s;
 }
 
+// An amount's cell with its cents printed at its bottom right ("00"): the
+// amount is written left of them, over the cell's whole height, not in the
+// rows above them.
+static Sketch PrintedCentsForm()
+{
+    Sketch s = Page();
+    Frame(s, 60, 60, 180, 84, 1.0);
+    Words(s, 166, 81, 178, 10);
+    return s;
+}
+
 // "D D / M M / Y Y Y Y": cells sharing their walls, a faint letter in each
 // as a guide, a slash between the groups.
 static Sketch GuidedDateForm()
@@ -882,6 +893,7 @@ TEST(FieldFinder, MissesAndFalseFindsOfFormsNeverSeen)
             { FieldBox, 31, 89, 149, 101, 1 }, { FieldCheck, 166, 91, 175, 100, 1 }, { FieldBox, 191, 89, 269, 101, 1 } } },
         { "an amount after a small sign at the bottom of its cell", SignedAmountForm(), {},
           { { FieldBox, 100, 70, 150, 80, 1 } } },
+        { "an amount before its printed cents", PrintedCentsForm(), {}, { { FieldBox, 90, 69.5, 130, 76, 1 } } },
         { "amounts with cents printed on the rule, scanned", AmountColumnForm(), scanned,
           { { FieldBox, 61, 61, 180, 80, 1 }, { FieldBox, 61, 81, 180, 100, 1 }, { FieldBox, 61, 101, 180, 120, 1 } } },
     };
