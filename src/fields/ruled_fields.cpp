@@ -285,11 +285,9 @@ int LabelEnd(const std::vector<uint64_t>& seen, int width, int gapLimit, bool fr
 // The width of a small label at the left of a cell ("+", "$", a boxed
 // letter), or at its right with `atRight` (the printed cents of an amount,
 // "00"), the rest of the cell free from top to bottom; -1 if the print in
-// the cell is not such a label.
-int SmallLabelAtSide(const InkMask& mask, int x0, int y0, int x1, int y1, bool atRight)
+// the cell, its inked columns `seen`, is not such a label.
+int SmallLabelAtSide(const std::vector<uint64_t>& seen, int width, int height, bool atRight)
 {
-    int height = y1 - y0, width = x1 - x0;
-    std::vector<uint64_t> seen = InkedColumns(mask, x0, y0, x1, y1);
     int label = LabelEnd(seen, width, std::max(3, height / 2), atRight);
     if (atRight ? InkedIn(seen, 0, width - label) : InkedIn(seen, label, width))
         return -1;
@@ -342,8 +340,12 @@ bool BoxField(const InkMask& mask, const Sizes& s, const Cell& c, int leastFree,
     // The space beside a small label at the left ("+", "$", a boxed letter)
     // or at the right (the cents printed after an amount), unless the rows
     // clear of print over or under it are more.
-    int left = bestLength < height ? SmallLabelAtSide(mask, x0, y0, x1, y1, false) : -1;
-    int right = bestLength < height && left < 0 ? SmallLabelAtSide(mask, x0, y0, x1, y1, true) : -1;
+    int left = -1, right = -1;
+    if (bestLength < height) {
+        std::vector<uint64_t> seen = InkedColumns(mask, x0, y0, x1, y1);
+        left = SmallLabelAtSide(seen, x1 - x0, height, false);
+        right = left < 0 ? SmallLabelAtSide(seen, x1 - x0, height, true) : -1;
+    }
     int label = std::max(left, right);
     bool rows = bestLength * 2 >= height && bestLength >= leastFree;
     if (label >= 0 && (!rows || (x1 - x0 - label) * (long long)height > (long long)(x1 - x0) * bestLength)) {
