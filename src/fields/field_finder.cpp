@@ -268,6 +268,23 @@ FieldRect OnPage(const FieldRect& at, const InkMask& mask, double slope, int fac
     return r;
 }
 
+// The measures of the print in and around each candidate taken again from
+// the page's own pixels, as darkness, which a scan's blur spreads but keeps,
+// where the mask takes in the halo of its strokes (features 34 on).
+void DarknessAround(const FieldImage& image, int paper, const InkMask& mask, double slope, int factor,
+                    const PageScale& scale, const std::vector<FormField>& candidates, std::vector<float>& features)
+{
+    for (size_t i = 0; i < candidates.size(); i++) {
+        FieldRect around[AroundCount];
+        AreasAround(candidates[i].area, scale, around);
+        float* f = &features[i * FieldFeatureCount];
+        for (int k = 0; k < AroundCount; k++) {
+            FieldRect r = OnPage(around[k], mask, slope, factor, image);
+            f[34 + k] = (float)AreaDarkness(image, paper, r.left, r.top, r.right, r.bottom, 2 * factor);
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<FormField> FindFormFieldsWith(const FieldImage& image, const FieldModel* model,
@@ -307,6 +324,7 @@ std::vector<FormField> FindFormFieldsWith(const FieldImage& image, const FieldMo
 
     std::vector<float> features;
     CandidateFeatures(mask, scale, candidates, sure, features);
+    DarknessAround(image, levels.paper, mask, slope, factor, scale, candidates, features);
     size_t sureKept = 0;
     for (size_t i = 0; i < candidates.size(); i++) {
         const float* f = &features[i * FieldFeatureCount];

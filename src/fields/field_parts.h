@@ -82,6 +82,10 @@ int ReduceMask(InkMask& mask, int factor);
 // The ink down column x of the source over rows [y0, y1) (from the top), in
 // pixels of full black on the paper: a rule's weight, however blurred.
 double ColumnDarkness(const FieldImage& image, int paper, int x, int y0, int y1);
+// How dark the source is over [x0, x1) x [y0, y1), read every `step` pixels
+// each way: 0 for bare paper, 1 for full black. A scan's blur spreads a
+// stroke's ink but keeps its sum.
+double AreaDarkness(const FieldImage& image, int paper, int x0, int y0, int x1, int y1, int step);
 
 // The page's turn: rules run along y = y0 + x * slope. Found from the long
 // horizontal runs of ink; 0 for a page without rules.
@@ -116,10 +120,18 @@ void FindRuledFields(const InkMask& mask, const PageScale& scale, const std::vec
                      const std::vector<Rule>& upright, double usualWeight, std::vector<FormField>& out,
                      std::vector<FormField>& doubtful);
 
+// The areas around a candidate whose print the scorer weighs, in the mask:
+// the candidate itself, where a label at its left would stand, a line over
+// it, print at its right, a line under it, and the candidate with a ring of
+// half its smaller side round it.
+enum { AroundInside, AroundLeft, AroundAbove, AroundRight, AroundBelow, AroundRing, AroundCount };
+void AreasAround(const FieldRect& a, const PageScale& scale, FieldRect out[AroundCount]);
+
 // The measures the scorer weighs, FieldFeatureCount of them for each
-// candidate in turn, taken in the mask (levelled, read at about 150 dpi).
-// The first `sure` candidates passed the finder's own tests; the others are
-// areas those tests turned down.
+// candidate in turn; these fill the first 34, taken in the mask (levelled,
+// read at about 150 dpi), and the finder adds the darkness of the page
+// around the candidate after them. The first `sure` candidates passed the
+// finder's own tests; the others are areas those tests turned down.
 void CandidateFeatures(const InkMask& mask, const PageScale& scale, const std::vector<FormField>& candidates,
                        size_t sure, std::vector<float>& out);
 

@@ -10,13 +10,9 @@
 
 namespace {
 
-struct Box {
-    int left, top, right, bottom;
-};
-
 // The share of set pixels in a rectangle of the mask (clipped to the page);
 // 0 for a rectangle off the page.
-float InkShare(const InkMask& m, Box b)
+float InkShare(const InkMask& m, FieldRect b)
 {
     b.left = std::max(b.left, 0), b.top = std::max(b.top, 0);
     b.right = std::min(b.right, m.width), b.bottom = std::min(b.bottom, m.height);
@@ -100,13 +96,26 @@ float PageInk(const InkMask& m)
 
 }  // namespace
 
+void AreasAround(const FieldRect& a, const PageScale& scale, FieldRect out[AroundCount])
+{
+    int edge = std::max(2, scale.Points(1.5)), label = scale.Points(36), line = scale.Points(12);
+    int w = std::max(1, a.right - a.left), h = std::max(1, a.bottom - a.top);
+    int ring = std::max(edge, std::min(w, h) / 2);
+    out[AroundInside] = a;
+    out[AroundLeft] = { a.left - edge - label, a.top, a.left - edge, a.bottom };
+    out[AroundAbove] = { a.left, a.top - edge - line, a.right, a.top - edge };
+    out[AroundRight] = { a.right + edge, a.top, a.right + edge + label, a.bottom };
+    out[AroundBelow] = { a.left, a.bottom + edge, a.right, a.bottom + edge + line };
+    out[AroundRing] = { a.left - edge - ring, a.top - edge - ring, a.right + edge + ring, a.bottom + edge + ring };
+}
+
 void CandidateFeatures(const InkMask& mask, const PageScale& scale, const std::vector<FormField>& candidates,
                        size_t sure, std::vector<float>& out)
 {
     size_t count = candidates.size();
     out.assign(count * FieldFeatureCount, 0.0f);
     double pt = 72.0 / scale.dpi;
-    int edge = std::max(2, scale.Points(1.5)), label = scale.Points(36), line = scale.Points(12);
+    int edge = std::max(2, scale.Points(1.5));
     float pageInk = PageInk(mask);
     for (size_t i = 0; i < count; i++) {
         const FormField& c = candidates[i];
@@ -118,15 +127,17 @@ void CandidateFeatures(const InkMask& mask, const PageScale& scale, const std::v
         f[5] = (float)(h * pt);
         f[6] = (float)log((double)w / h);
         f[7] = (float)c.cells;
-        f[8] = InkShare(mask, { a.left, a.top, a.right, a.bottom });
+        FieldRect around[AroundCount];
+        AreasAround(a, scale, around);
+        f[8] = InkShare(mask, around[AroundInside]);
         f[9] = LevelSide(mask, a.top - edge, a.top, a.left, a.right);
         f[10] = LevelSide(mask, a.bottom, a.bottom + edge, a.left, a.right);
         f[11] = UprightSide(mask, a.left - edge, a.left, a.top, a.bottom);
         f[12] = UprightSide(mask, a.right, a.right + edge, a.top, a.bottom);
-        f[13] = InkShare(mask, { a.left - edge - label, a.top, a.left - edge, a.bottom });
-        f[14] = InkShare(mask, { a.left, a.top - edge - line, a.right, a.top - edge });
-        f[15] = InkShare(mask, { a.right + edge, a.top, a.right + edge + label, a.bottom });
-        f[16] = InkShare(mask, { a.left, a.bottom + edge, a.right, a.bottom + edge + line });
+        f[13] = InkShare(mask, around[AroundLeft]);
+        f[14] = InkShare(mask, around[AroundAbove]);
+        f[15] = InkShare(mask, around[AroundRight]);
+        f[16] = InkShare(mask, around[AroundBelow]);
         int ring = std::max(edge, std::min(w, h) / 2);
         f[26] = InkShare(mask, { a.left - edge - ring, a.top - edge - ring, a.right + edge + ring, a.top - edge }) * 0.5f +
                 InkShare(mask, { a.left - edge - ring, a.bottom + edge, a.right + edge + ring, a.bottom + edge + ring }) * 0.5f;

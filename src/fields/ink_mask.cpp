@@ -152,6 +152,22 @@ double ColumnDarkness(const FieldImage& image, int paper, int x, int y0, int y1)
     return (double)sum / paper;
 }
 
+double AreaDarkness(const FieldImage& image, int paper, int x0, int y0, int x1, int y1, int step)
+{
+    x0 = std::max(0, x0), y0 = std::max(0, y0), x1 = std::min(image.width, x1), y1 = std::min(image.height, y1);
+    if (x0 >= x1 || y0 >= y1 || paper <= 0)
+        return 0.0;
+    PixelReader reader;
+    MakeReader(image, reader);
+    long long sum = 0, n = 0;
+    for (int y = y0; y < y1; y += step) {
+        const uint8_t* row = StoredRow(image, y);
+        for (int x = x0; x < x1; x += step, n++)
+            sum += std::max(0, paper - ReadLuminance(image, reader, row, x));
+    }
+    return (double)sum / ((double)n * paper);
+}
+
 // The paper is what most of the page is: the luminance three in ten sampled
 // pixels are darker than. Ink starts a little below it, so a gray or beige
 // rule counts while the grain of a scanned sheet does not.

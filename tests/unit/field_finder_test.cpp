@@ -495,14 +495,14 @@ static Sketch HatchedCellForm()
 // narrow cell after a divider.
 // An amount's cell and, after its divider, the cents, with no right side of
 // their own: the rules above and below run on past the divider.
-static Sketch OpenCentsForm()
+static Sketch OpenCentsForm(double bottom = 84)
 {
     Sketch s = Page();
-    Words(s, 20, 80, 50);
+    Words(s, 20, bottom - 4, 50);
     Rule(s, 60, 200, 60, 1.0);
-    Rule(s, 60, 200, 84, 1.0);
-    Upright(s, 60, 60, 85, 1.0);
-    Upright(s, 180, 60, 85, 1.0);
+    Rule(s, 60, 200, bottom, 1.0);
+    Upright(s, 60, 60, bottom + 1, 1.0);
+    Upright(s, 180, 60, bottom + 1, 1.0);
     return s;
 }
 
@@ -1015,6 +1015,26 @@ TEST(FieldFinder, APageIsTurnedOnlyWhereItsRulesAreEnoughToTellIt)
         PackInkMask(p.image, levels.faint, levels.tint, scale.Points(1.2), mask);
         double degrees = fabs(atan(EstimateSlope(mask, scale))) * 180.0 / 3.141592653589793;
         EXPECT_NEAR(degrees, c.want, 0.06) << c.name;
+    }
+}
+
+// A rule's darkness over a band around it is the share of the band it
+// covers, whether the page is stored in gray or in colour, and a scan's
+// blur, which widens the rule and greys it, keeps it: the scorer weighs the
+// print around a candidate by it, clean and scanned alike.
+TEST(FieldFinder, ARulesDarknessIsTheSameCleanAndScanned)
+{
+    Sketch s = Page();
+    Rule(s, 50, 250, 100, 1.0);
+    Scan gray, colour, scanned;
+    colour.bitCount = 24;
+    scanned.specks = true;
+    for (const Scan& scan : { gray, colour, scanned }) {
+        Picture p = Render(s, scan);
+        double k = scan.dpi / 72.0;
+        InkLevels levels = MeasureInkLevels(p.image);
+        double d = AreaDarkness(p.image, levels.paper, (int)(60 * k), (int)(95 * k), (int)(240 * k), (int)(105 * k), 1);
+        EXPECT_NEAR(d, 0.1, 0.015) << scan.bitCount << "-bit" << (scan.specks ? ", scanned" : "");
     }
 }
 

@@ -35,7 +35,7 @@ import numpy as np
 from sklearn.ensemble import GradientBoostingClassifier
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-FEATURES = 34
+FEATURES = 40
 # A candidate the finder's own tests found is kept above SURE_CUT, one they
 # turned down above DOUBT_CUT (scores are log-odds of being a field): both
 # short of even odds, the first well short, where the finds held out still
