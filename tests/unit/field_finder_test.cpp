@@ -869,6 +869,8 @@ TEST(FieldFinder, MissesAndFalseFindsOfFormsNeverSeen)
           { { FieldBox, 60, 60, 200, 80, 1 }, { FieldBox, 60, 100, 203, 120, 1 } } },
         { "an amount's whole units and cents with no right side", OpenCentsForm(), {},
           { { FieldBox, 120, 66, 140, 78, 1 } } },
+        { "an amount's whole units two lines tall and cents with no right side", OpenCentsForm(108), {},
+          { { FieldBox, 120, 76, 140, 92, 1 } } },
         { "the hole of an o blurred into the f beside it", BlurredLettersForm(), {}, {} },
         { "white boxes on a tinted panel", TintedPanelForm(), {},
           { { FieldBox, 40, 60, 150, 90, 1 }, { FieldBox, 170, 60, 270, 90, 1 } } },
