@@ -276,15 +276,19 @@ FieldRect OnPage(const FieldRect& at, const InkMask& mask, double slope, int fac
 void DarknessAround(const FieldImage& image, int paper, const InkMask& mask, double slope, int factor,
                     const PageScale& scale, const std::vector<FormField>& candidates, std::vector<float>& features)
 {
-    for (size_t i = 0; i < candidates.size(); i++) {
+    std::vector<FieldRect> areas;
+    areas.reserve(candidates.size() * AroundCount);
+    for (const FormField& c : candidates) {
         FieldRect around[AroundCount];
-        AreasAround(candidates[i].area, scale, around);
-        float* f = &features[i * FieldFeatureCount];
-        for (int k = 0; k < AroundCount; k++) {
-            FieldRect r = OnPage(around[k], mask, slope, factor, image);
-            f[34 + k] = (float)AreaDarkness(image, paper, r.left, r.top, r.right, r.bottom, 2 * factor);
-        }
+        AreasAround(c.area, scale, around);
+        for (const FieldRect& r : around)
+            areas.push_back(OnPage(r, mask, slope, factor, image));
     }
+    std::vector<float> darkness;
+    AreasDarkness(image, paper, areas, 2 * factor, darkness);
+    for (size_t i = 0; i < candidates.size(); i++)
+        std::copy(&darkness[i * AroundCount], &darkness[i * AroundCount] + AroundCount,
+                  &features[i * FieldFeatureCount + 34]);
 }
 
 }  // namespace

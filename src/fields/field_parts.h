@@ -82,10 +82,12 @@ int ReduceMask(InkMask& mask, int factor);
 // The ink down column x of the source over rows [y0, y1) (from the top), in
 // pixels of full black on the paper: a rule's weight, however blurred.
 double ColumnDarkness(const FieldImage& image, int paper, int x, int y0, int y1);
-// How dark the source is over [x0, x1) x [y0, y1), read every `step` pixels
-// each way: 0 for bare paper, 1 for full black. A scan's blur spreads a
+// How dark the source is over each of `areas` (page pixels): 0 for bare
+// paper, 1 for full black, from every `step`-th row and column of each area
+// from its top left, each row of the source read once for all of them. A scan's blur spreads a
 // stroke's ink but keeps its sum.
-double AreaDarkness(const FieldImage& image, int paper, int x0, int y0, int x1, int y1, int step);
+void AreasDarkness(const FieldImage& image, int paper, const std::vector<FieldRect>& areas, int step,
+                   std::vector<float>& out);
 
 // The page's turn: rules run along y = y0 + x * slope. Found from the long
 // horizontal runs of ink; 0 for a page without rules.

@@ -152,20 +152,45 @@ double ColumnDarkness(const FieldImage& image, int paper, int x, int y0, int y1)
     return (double)sum / paper;
 }
 
-double AreaDarkness(const FieldImage& image, int paper, int x0, int y0, int x1, int y1, int step)
+void AreasDarkness(const FieldImage& image, int paper, const std::vector<FieldRect>& areas, int step,
+                   std::vector<float>& out)
 {
-    x0 = std::max(0, x0), y0 = std::max(0, y0), x1 = std::min(image.width, x1), y1 = std::min(image.height, y1);
-    if (x0 >= x1 || y0 >= y1 || paper <= 0)
-        return 0.0;
+    size_t count = areas.size();
+    out.assign(count, 0.0f);
+    if (paper <= 0 || step < 1)
+        return;
+    std::vector<FieldRect> clipped(areas);
+    for (FieldRect& r : clipped) {
+        r.left = std::max(0, r.left), r.top = std::max(0, r.top);
+        r.right = std::min(image.width, r.right), r.bottom = std::min(image.height, r.bottom);
+    }
+    std::vector<size_t> order(count);
+    for (size_t i = 0; i < count; i++)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return clipped[a].top < clipped[b].top; });
+    std::vector<long long> sum(count, 0), samples(count, 0);
+    std::vector<size_t> active;
     PixelReader reader;
     MakeReader(image, reader);
-    long long sum = 0, n = 0;
-    for (int y = y0; y < y1; y += step) {
-        const uint8_t* row = StoredRow(image, y);
-        for (int x = x0; x < x1; x += step, n++)
-            sum += std::max(0, paper - ReadLuminance(image, reader, row, x));
+    size_t next = 0;
+    for (int y = 0; y < image.height; y++) {
+        while (next < count && clipped[order[next]].top <= y)
+            active.push_back(order[next++]);
+        active.erase(std::remove_if(active.begin(), active.end(), [&](size_t i) { return clipped[i].bottom <= y; }),
+                     active.end());
+        const uint8_t* row = NULL;
+        for (size_t i : active) {
+            const FieldRect& r = clipped[i];
+            if ((y - r.top) % step)
+                continue;
+            if (!row)
+                row = StoredRow(image, y);
+            for (int x = r.left; x < r.right; x += step, samples[i]++)
+                sum[i] += std::max(0, paper - ReadLuminance(image, reader, row, x));
+        }
     }
-    return (double)sum / ((double)n * paper);
+    for (size_t i = 0; i < count; i++)
+        out[i] = samples[i] ? (float)((double)sum[i] / ((double)samples[i] * paper)) : 0.0f;
 }
 
 // The paper is what most of the page is: the luminance three in ten sampled

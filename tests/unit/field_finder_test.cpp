@@ -1035,8 +1035,9 @@ TEST(FieldFinder, ARulesDarknessIsTheSameCleanAndScanned)
         Picture p = Render(s, scan);
         double k = scan.dpi / 72.0;
         InkLevels levels = MeasureInkLevels(p.image);
-        double d = AreaDarkness(p.image, levels.paper, (int)(60 * k), (int)(95 * k), (int)(240 * k), (int)(105 * k), 1);
-        EXPECT_NEAR(d, 0.1, 0.015) << scan.bitCount << "-bit" << (scan.specks ? ", scanned" : "");
+        std::vector<float> d;
+        AreasDarkness(p.image, levels.paper, { { (int)(60 * k), (int)(95 * k), (int)(240 * k), (int)(105 * k) } }, 1, d);
+        EXPECT_NEAR(d[0], 0.1, 0.015) << scan.bitCount << "-bit" << (scan.specks ? ", scanned" : "");
     }
 }
 
