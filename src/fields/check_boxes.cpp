@@ -382,9 +382,10 @@ void FindCheckBoxes(const InkMask& mask, const PageScale& scale, std::vector<For
             // Nothing printed right against its left side, as there is in a word,
             // unless the box is clear well into its sides, as a letter's hole
             // is not: a scan blurs a label's last letter into the box after it.
-            // A shape with four straight sides that fails a later test is
-            // left to the scorer; the holes of hatching have none.
-            bool sides = Square(mask, s);
+            // A shape of the usual size with four straight sides that fails
+            // a later test is left to the scorer; the holes of hatching have
+            // none.
+            bool sides = Square(mask, s), weighable = sides && !wide && !small;
             int near = std::max(2, scale.Points(1.2));
             bool before = ClearOnItsLine(mask, s, near, -1), clear = before;
             if (!clear && sides) {
@@ -394,7 +395,7 @@ void FindCheckBoxes(const InkMask& mask, const PageScale& scale, std::vector<For
             }
             bool standsClear = before && ClearOnItsLine(mask, s, near, 1);
             if (!LightEvenLine(mask, s, standsClear) || !clear) {
-                if (sides && !wide && !small)
+                if (weighable)
                     doubtful.push_back(box);
                 continue;
             }
@@ -412,7 +413,7 @@ void FindCheckBoxes(const InkMask& mask, const PageScale& scale, std::vector<For
                 continue;
             if ((square || round) && Outline(mask, s, round, standsClear))
                 found.push_back(box);
-            else if (sides && !wide && !small)
+            else if (weighable)
                 doubtful.push_back(box);
         }
     }

@@ -272,7 +272,8 @@ FieldRect OnPage(const FieldRect& at, const InkMask& mask, double slope, int fac
 
 // The measures of the print in and around each candidate taken again from
 // the page's own pixels, as darkness, which a scan's blur spreads but keeps,
-// where the mask takes in the halo of its strokes (features 34 on).
+// where the mask takes in the halo of its strokes: the last of its measures.
+static_assert(FieldMaskFeatureCount + AroundCount == FieldFeatureCount, "one darkness measure for each area around");
 void DarknessAround(const FieldImage& image, int paper, const InkMask& mask, double slope, int factor,
                     const PageScale& scale, const std::vector<FormField>& candidates, std::vector<float>& features)
 {
@@ -288,7 +289,7 @@ void DarknessAround(const FieldImage& image, int paper, const InkMask& mask, dou
     AreasDarkness(image, paper, areas, 2 * factor, darkness);
     for (size_t i = 0; i < candidates.size(); i++)
         std::copy(&darkness[i * AroundCount], &darkness[i * AroundCount] + AroundCount,
-                  &features[i * FieldFeatureCount + 34]);
+                  &features[i * FieldFeatureCount + FieldMaskFeatureCount]);
 }
 
 }  // namespace

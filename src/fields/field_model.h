@@ -8,7 +8,9 @@
 
 #include <stdint.h>
 
-enum { FieldFeatureCount = 40 };
+// The measures of each candidate: those taken in the ink mask, then the
+// page's darkness around it.
+enum { FieldMaskFeatureCount = 34, FieldFeatureCount = 40 };
 
 // Trees stored flat: node n tests feature[n] (-1: a leaf worth value[n]);
 // a candidate whose measure is at most threshold[n] goes to left[n], else to

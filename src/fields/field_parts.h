@@ -84,8 +84,8 @@ int ReduceMask(InkMask& mask, int factor);
 double ColumnDarkness(const FieldImage& image, int paper, int x, int y0, int y1);
 // How dark the source is over each of `areas` (page pixels): 0 for bare
 // paper, 1 for full black, from every `step`-th row and column of each area
-// from its top left, each row of the source read once for all of them. A scan's blur spreads a
-// stroke's ink but keeps its sum.
+// from its top left, each row of the source read once for all of them. A
+// scan's blur spreads a stroke's ink but keeps its sum.
 void AreasDarkness(const FieldImage& image, int paper, const std::vector<FieldRect>& areas, int step,
                    std::vector<float>& out);
 
@@ -130,9 +130,9 @@ enum { AroundInside, AroundLeft, AroundAbove, AroundRight, AroundBelow, AroundRi
 void AreasAround(const FieldRect& a, const PageScale& scale, FieldRect out[AroundCount]);
 
 // The measures the scorer weighs, FieldFeatureCount of them for each
-// candidate in turn; these fill the first 34, taken in the mask (levelled,
-// read at about 150 dpi), and the finder adds the darkness of the page
-// around the candidate after them. The first `sure` candidates passed the
+// candidate in turn; these fill the first FieldMaskFeatureCount, taken in
+// the mask (levelled, read at about 150 dpi), and the finder adds the
+// darkness of the page around the candidate after them. The first `sure` candidates passed the
 // finder's own tests; the others are areas those tests turned down.
 void CandidateFeatures(const InkMask& mask, const PageScale& scale, const std::vector<FormField>& candidates,
                        size_t sure, std::vector<float>& out);

@@ -138,9 +138,9 @@ void CandidateFeatures(const InkMask& mask, const PageScale& scale, const std::v
         f[14] = InkShare(mask, around[AroundAbove]);
         f[15] = InkShare(mask, around[AroundRight]);
         f[16] = InkShare(mask, around[AroundBelow]);
-        int ring = std::max(edge, std::min(w, h) / 2);
-        f[26] = InkShare(mask, { a.left - edge - ring, a.top - edge - ring, a.right + edge + ring, a.top - edge }) * 0.5f +
-                InkShare(mask, { a.left - edge - ring, a.bottom + edge, a.right + edge + ring, a.bottom + edge + ring }) * 0.5f;
+        const FieldRect& ring = around[AroundRing];
+        f[26] = InkShare(mask, { ring.left, ring.top, ring.right, a.top - edge }) * 0.5f +
+                InkShare(mask, { ring.left, a.bottom + edge, ring.right, ring.bottom }) * 0.5f;
         f[24] = InkChanges(mask, a, scale.dpi);
         int alike = 0, row = 0, column = 0, overlaps = 0;
         for (size_t k = 0; k < count; k++) {
